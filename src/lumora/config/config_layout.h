@@ -41,7 +41,7 @@ inline constexpr int kFirstQuery = 1;
 inline constexpr int kQueryCount = 16;
 
 // The twelve cells of a query block, numbered k = 1 to 12 in block order.
-enum class QueryCell : int {
+enum class BlockCell : int {
   Sources = 1,
   QueryName = 2,
   ManualQuery = 3,
@@ -59,7 +59,7 @@ inline constexpr int kQueryCellCount = 12;
 
 // Column of cell k of query q: query 1 spans columns 51 to 62, query 16 columns 231 to 242.
 constexpr int QueryColumn(int query, int cell) { return 12 * query + 38 + cell; }
-constexpr int QueryColumn(int query, QueryCell cell) {
+constexpr int QueryColumn(int query, BlockCell cell) {
   return QueryColumn(query, static_cast<int>(cell));
 }
 // First and last column of query q's block.

@@ -14,10 +14,10 @@ namespace lumora::query {
 struct QueryBlock {
   std::array<std::string, config::kQueryCellCount> cells;
 
-  const std::string& Cell(config::QueryCell k) const {
+  const std::string& Cell(config::BlockCell k) const {
     return cells[static_cast<size_t>(static_cast<int>(k) - 1)];
   }
-  std::string& Cell(config::QueryCell k) {
+  std::string& Cell(config::BlockCell k) {
     return cells[static_cast<size_t>(static_cast<int>(k) - 1)];
   }
 };

@@ -14,7 +14,7 @@
 namespace lumora::query {
 namespace {
 
-using config::QueryCell;
+using config::BlockCell;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kLf = "\n";
@@ -59,7 +59,7 @@ std::string CutSources(const std::string& sources) {
 }
 
 std::string SelectClause(const QueryBlock& block) {
-  const std::string& options = block.Cell(QueryCell::QueryOptions);
+  const std::string& options = block.Cell(BlockCell::QueryOptions);
   const std::string_view separator(&kOptionSeparator, 1);
   std::string text = "SELECT ";
   if (OptionFlagIsOn(config::ListField(1, options, separator))) text += "DISTINCT ";
@@ -71,14 +71,14 @@ std::string SelectClause(const QueryBlock& block) {
     text += ' ';
   }
   text += kCrLf;
-  std::string columns = ReplaceAll(block.Cell(QueryCell::Columns), ",", " AS ");
+  std::string columns = ReplaceAll(block.Cell(BlockCell::Columns), ",", " AS ");
   columns = ReplaceAll(columns, ";", std::string(",") + std::string(kCrLf));
   text += columns;
   text += kLf;
 
   // Aggregates wrap their expression wherever it occurs in the select clause, so an
   // expression used twice is wrapped twice.
-  for (const std::string& entry : SplitEntries(block.Cell(QueryCell::GroupFieldsFunc))) {
+  for (const std::string& entry : SplitEntries(block.Cell(BlockCell::GroupFieldsFunc))) {
     const std::string expression = EntryField(entry, 1);
     const std::string_view function = AggregateFunction(EntryField(entry, 2));
     // A word outside the vocabulary has no function: the expression stays as it is.
@@ -144,9 +144,9 @@ bool IsErrorText(std::string_view text) {
 }
 
 BuiltSql BuildSql(const QueryBlock& block) {
-  if (block.Cell(QueryCell::Sources).empty()) return {ErrorText(kNoSourcesMessage), false};
-  const std::string sources = CutSources(block.Cell(QueryCell::Sources));
-  if (block.Cell(QueryCell::Columns).empty()) return {ErrorText(kNoColumnsMessage), false};
+  if (block.Cell(BlockCell::Sources).empty()) return {ErrorText(kNoSourcesMessage), false};
+  const std::string sources = CutSources(block.Cell(BlockCell::Sources));
+  if (block.Cell(BlockCell::Columns).empty()) return {ErrorText(kNoColumnsMessage), false};
 
   std::string text = SelectClause(block);
 
@@ -157,7 +157,7 @@ BuiltSql BuildSql(const QueryBlock& block) {
   if (source_count == 1) {
     text += ReplaceAll(sources, ",", " AS ");
   } else {
-    const std::vector<std::string> joins = SplitEntries(block.Cell(QueryCell::Join));
+    const std::vector<std::string> joins = SplitEntries(block.Cell(BlockCell::Join));
     if (static_cast<int>(joins.size()) < source_count - 1) {
       return {ErrorText(kNoJoinsMessage), false};
     }
@@ -166,7 +166,7 @@ BuiltSql BuildSql(const QueryBlock& block) {
     conditions = std::move(from.conditions);
   }
 
-  const std::string& criteria = block.Cell(QueryCell::Criteria);
+  const std::string& criteria = block.Cell(BlockCell::Criteria);
   if (!criteria.empty()) {
     // Only connectives that follow a ";" are translated: the first entry keeps whatever it
     // begins with.
@@ -184,7 +184,7 @@ BuiltSql BuildSql(const QueryBlock& block) {
     text.append(conditions, 0, conditions.size() - std::string_view(" AND ").size());
   }
 
-  const std::string& group_fields = block.Cell(QueryCell::GroupFields);
+  const std::string& group_fields = block.Cell(BlockCell::GroupFields);
   if (!group_fields.empty()) {
     text += kCrLf;
     text += "GROUP BY ";
@@ -192,7 +192,7 @@ BuiltSql BuildSql(const QueryBlock& block) {
     text += ReplaceAll(group_fields, ";", std::string(",") + std::string(kCrLf));
   }
 
-  const std::string& sort_fields = block.Cell(QueryCell::SortFields);
+  const std::string& sort_fields = block.Cell(BlockCell::SortFields);
   if (!sort_fields.empty()) {
     std::string order = sort_fields;
     for (const Aggregate& aggregate : kAggregates) {

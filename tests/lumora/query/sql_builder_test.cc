@@ -7,7 +7,7 @@
 namespace lumora::query {
 namespace {
 
-using config::QueryCell;
+using config::BlockCell;
 
 // A block with the named cells filled; every other cell empty.
 struct Definition {
@@ -24,14 +24,14 @@ struct Definition {
 
 QueryBlock Block(const Definition& d) {
   QueryBlock block;
-  block.Cell(QueryCell::Sources) = d.sources;
-  block.Cell(QueryCell::Columns) = d.columns;
-  block.Cell(QueryCell::Criteria) = d.criteria;
-  block.Cell(QueryCell::Join) = d.join;
-  block.Cell(QueryCell::SortFields) = d.sort_fields;
-  block.Cell(QueryCell::GroupFields) = d.group_fields;
-  block.Cell(QueryCell::GroupFieldsFunc) = d.group_fields_func;
-  block.Cell(QueryCell::QueryOptions) = d.options;
+  block.Cell(BlockCell::Sources) = d.sources;
+  block.Cell(BlockCell::Columns) = d.columns;
+  block.Cell(BlockCell::Criteria) = d.criteria;
+  block.Cell(BlockCell::Join) = d.join;
+  block.Cell(BlockCell::SortFields) = d.sort_fields;
+  block.Cell(BlockCell::GroupFields) = d.group_fields;
+  block.Cell(BlockCell::GroupFieldsFunc) = d.group_fields_func;
+  block.Cell(BlockCell::QueryOptions) = d.options;
   return block;
 }
 
@@ -332,8 +332,8 @@ TEST(SqlBuilderTest, SourceEntriesAreCutToTwoFields) {
 TEST(SqlBuilderTest, ManualSwitchAndStoredTextDoNotInfluenceTheBuild) {
   QueryBlock block = Block({.sources = "Т,Т", .columns = "Т.a,a"});
   const std::string plain = BuildSql(block).text;
-  block.Cell(QueryCell::ManualQuery) = "True";
-  block.Cell(QueryCell::Query) = "SELECT 1";
+  block.Cell(BlockCell::ManualQuery) = "True";
+  block.Cell(BlockCell::Query) = "SELECT 1";
   EXPECT_EQ(BuildSql(block).text, plain);
 }
 
