@@ -115,7 +115,7 @@ class RefreshRun {
 
   void WriteNamedCells(Recordset& rs) {
     for (int i = 0; i < rs.FieldCount(); ++i) {
-      std::string name = rs.Fields().Item(i).Name();
+      std::string name = rs.GetFields().Item(i).Name();
       size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
       name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -126,13 +126,13 @@ class RefreshRun {
 
   void WriteHeaderAcross(excel::Worksheet& sheet, Recordset& rs, int row, int column) {
     for (int i = 0; i < rs.FieldCount(); ++i) {
-      sheet.Cells(row, column + i).SetValue(excel::Variant(rs.Fields().Item(i).Name()));
+      sheet.Cells(row, column + i).SetValue(excel::Variant(rs.GetFields().Item(i).Name()));
     }
   }
 
   void WriteHeaderDown(Recordset& rs, int row, int column) {
     for (int i = 0; i < rs.FieldCount(); ++i) {
-      Cell(row + i, column).SetValue(excel::Variant(rs.Fields().Item(i).Name()));
+      Cell(row + i, column).SetValue(excel::Variant(rs.GetFields().Item(i).Name()));
     }
   }
 
