@@ -31,13 +31,15 @@ bool IsInteractive(excel::Application& app, int table) {
 
 }  // namespace
 
-void RefreshAllTables(excel::Application& app) {
+void RefreshAllTables(excel::Application& app, const RefreshProgress& progress) {
   if (!HasConfiguration(app)) return;
   app.SetScreenUpdating(false);
   app.SetEnableEvents(false);
   const int count = config::TableCount(app);
   for (int t = 1; t <= count; ++t) {
-    if (!IsInteractive(app, t)) output::RefreshTable(app, excel::Variant(t));
+    if (IsInteractive(app, t)) continue;
+    if (progress) progress(t, count, config::TableNameAt(app, t));
+    output::RefreshTable(app, excel::Variant(t));
   }
   app.SetScreenUpdating(true);
   app.SetEnableEvents(true);

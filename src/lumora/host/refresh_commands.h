@@ -2,6 +2,9 @@
 // without opening the configuration form.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/excel/application.h"
 
 namespace lumora::host {
@@ -9,7 +12,9 @@ namespace lumora::host {
 // Refreshes every table in table order, skipping interactive tables (mode 1), with screen
 // updating and events off for the whole run (and on again afterwards). Without a _Config_
 // sheet shows "Конфигурация для текущей книги не создана" and does nothing else.
-void RefreshAllTables(platform::excel::Application& app);
+// `progress`, when given, hears of each table before it is refreshed (number, count, name).
+using RefreshProgress = std::function<void(int table, int count, const std::string& name)>;
+void RefreshAllTables(platform::excel::Application& app, const RefreshProgress& progress = {});
 
 // Refreshes table `n` unless the workbook has fewer tables or the table is interactive.
 // Without a _Config_ sheet shows the same message as RefreshAllTables.
