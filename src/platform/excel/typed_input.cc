@@ -27,9 +27,10 @@ TypedInput ReadTypedInput(std::string_view text) {
     input.value = Variant(date);
     return input;
   }
-  if (EqualsIgnoreCase(text, "TRUE")) {
+  // Only short texts can read as TRUE or FALSE; skip the Unicode comparison for the rest.
+  if (text.size() <= 16 && EqualsIgnoreCase(text, "TRUE")) {
     input.value = Variant(true);
-  } else if (EqualsIgnoreCase(text, "FALSE")) {
+  } else if (text.size() <= 16 && EqualsIgnoreCase(text, "FALSE")) {
     input.value = Variant(false);
   } else {
     input.value = Variant(text);
