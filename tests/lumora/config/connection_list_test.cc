@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lumora/config/config_layout.h"
-#include "lumora/config/model_workbook.h"
+#include "tests/lumora/config/model_workbook.h"
 
 namespace lumora::config {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "lumora/config/config_layout.h"
 #include "lumora/config/config_sheet.h"
-#include "lumora/config/model_workbook.h"
 #include "platform/excel/host_error.h"
+#include "tests/lumora/config/model_workbook.h"
 
 namespace lumora::config {
 namespace {

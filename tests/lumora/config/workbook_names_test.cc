@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lumora/config/model_workbook.h"
 #include "platform/excel/names.h"
+#include "tests/lumora/config/model_workbook.h"
 
 namespace lumora::config {
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "lumora/config/config_layout.h"
-#include "lumora/config/model_workbook.h"
 #include "lumora/config/query_settings.h"
 #include "lumora/query/current_query.h"
+#include "tests/lumora/config/model_workbook.h"
 
 namespace lumora::editor {
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "lumora/config/config_layout.h"
-#include "lumora/config/model_workbook.h"
 #include "lumora/query/sql_builder.h"
+#include "tests/lumora/config/model_workbook.h"
 
 namespace lumora::query {
 namespace {
