@@ -1,0 +1,238 @@
+// Defined names: validation, lookup in the host's order, and keeping references right when
+// sheets are renamed or deleted and rows are deleted.
+#include "platform/excel/names.h"
+
+#include <algorithm>
+
+#include "platform/excel/application.h"
+#include "platform/excel/host_error.h"
+#include "platform/excel/range.h"
+#include "platform/excel/unicode.h"
+#include "platform/excel/workbook.h"
+
+namespace platform::excel {
+namespace {
+
+[[noreturn]] void Refuse(const std::string& what) {
+  throw HostError(HostErrorCode::ApplicationDefined, what);
+}
+
+// Rejects "=Лист 1!$A$1": a reference whose sheet needs quotes but has none.
+void CheckReferenceText(std::string_view refers_to) {
+  if (refers_to.empty() || refers_to.front() != '=') {
+    Refuse("The reference '" + std::string(refers_to) + "' must start with \"=\"");
+  }
+  std::string_view body = refers_to.substr(1);
+  if (body.empty()) Refuse("The reference '=' is empty");
+  if (body.front() == '\'') return;  // quoted: ParseReference checks the rest when used
+  size_t bang = body.find('!');
+  if (bang == std::string_view::npos) return;
+  std::string_view sheet = body.substr(0, bang);
+  // A formula such as =SUM(Лист1!A1) is not a plain reference; only judge plain ones.
+  if (sheet.find_first_of("()\"&+-*/^,;=<>") != std::string_view::npos) return;
+  if (SheetNameNeedsQuotes(sheet)) {
+    Refuse("The reference '" + std::string(refers_to) + "' is not valid: the sheet name " +
+           std::string(sheet) + " must be enclosed in single quotes");
+  }
+}
+
+std::string ShiftedReference(const ParsedReference& ref, const Area& area) {
+  return "=" + QuoteSheetName(*ref.sheet) + "!" + AbsoluteAddress(area);
+}
+
+}  // namespace
+
+bool IsValidName(std::string_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  std::u32string cps = DecodeUtf8(name);
+  char32_t first = cps[0];
+  if (!(IsLetter(first) || first == U'_' || first == U'\\')) return false;
+  for (char32_t c : cps) {
+    bool ok = IsLetter(c) || (c >= U'0' && c <= U'9') || c == U'_' || c == U'.' || c == U'\\';
+    if (!ok) return false;
+  }
+  return !LooksLikeCellReference(name);
+}
+
+Name::Name(Workbook& workbook, Worksheet* scope, std::string local_name, std::string refers_to,
+           bool visible)
+    : workbook_(&workbook),
+      scope_(scope),
+      local_name_(std::move(local_name)),
+      refers_to_(std::move(refers_to)),
+      visible_(visible) {}
+
+std::string Name::GetName() const {
+  return scope_ == nullptr ? local_name_ : QuoteSheetName(scope_->Name()) + "!" + local_name_;
+}
+
+void Name::SetRefersTo(std::string refers_to) {
+  CheckReferenceText(refers_to);
+  refers_to_ = std::move(refers_to);
+}
+
+Range Name::RefersToRange() const {
+  std::optional<ParsedReference> ref;
+  try {
+    ref = ParseReference(refers_to_);
+  } catch (const HostError&) {
+    ref.reset();
+  }
+  if (!ref) {
+    Refuse("The name " + GetName() + " does not refer to a range (" + refers_to_ + ")");
+  }
+  Worksheet* sheet = scope_;
+  if (ref->sheet) {
+    sheet = workbook_->GetWorksheets().Find(*ref->sheet);
+  } else if (sheet == nullptr) {
+    sheet = workbook_->ActiveSheet();
+  }
+  if (sheet == nullptr) {
+    Refuse("The name " + GetName() + " refers to a sheet that does not exist (" + refers_to_ +
+           ")");
+  }
+  return Range(*sheet, ref->area);
+}
+
+void Name::Delete() { workbook_->GetNames().Remove(*this); }
+
+Name& Names::Item(int index) const {
+  if (index < 1 || index > Count()) {
+    throw HostError(HostErrorCode::SubscriptOutOfRange, "Subscript out of range");
+  }
+  return *names_[index - 1];
+}
+
+Name* Names::Find(std::string_view text) const {
+  std::string key = UpperCase(text);
+  for (const auto& n : names_) {
+    if (UpperCase(n->GetName()) == key) return n.get();
+  }
+  if (key.find('!') != std::string::npos) return nullptr;
+  for (const auto& n : names_) {
+    if (n->Scope() == nullptr && UpperCase(n->LocalName()) == key) return n.get();
+  }
+  Worksheet* active = workbook_->ActiveSheet();
+  for (const auto& n : names_) {
+    if (n->Scope() != nullptr && n->Scope() == active && UpperCase(n->LocalName()) == key) {
+      return n.get();
+    }
+  }
+  return nullptr;
+}
+
+Name& Names::Item(std::string_view text) const {
+  Name* n = Find(text);
+  if (n == nullptr) {
+    throw HostError(HostErrorCode::ApplicationDefined,
+                    "The name " + std::string(text) + " is not defined");
+  }
+  return *n;
+}
+
+Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible) {
+  Worksheet* scope = nullptr;
+  std::string local(name);
+  if (size_t bang = name.rfind('!'); bang != std::string_view::npos) {
+    std::string sheet_name(name.substr(0, bang));
+    if (sheet_name.size() >= 2 && sheet_name.front() == '\'' && sheet_name.back() == '\'') {
+      sheet_name = sheet_name.substr(1, sheet_name.size() - 2);
+    }
+    scope = workbook_->GetWorksheets().Find(sheet_name);
+    if (scope == nullptr) Refuse("The name " + std::string(name) + " names no sheet of the workbook");
+    local = std::string(name.substr(bang + 1));
+  }
+  if (!IsValidName(local)) {
+    Refuse("The name '" + std::string(name) +
+           "' is not valid: names start with a letter or \"_\", hold no blanks or symbols and "
+           "must not read as a cell reference");
+  }
+  CheckReferenceText(refers_to);
+  std::string key = UpperCase(local);
+  for (auto& n : names_) {
+    if (n->Scope() == scope && UpperCase(n->LocalName()) == key) {
+      n->refers_to_ = std::string(refers_to);
+      n->visible_ = visible;
+      return *n;
+    }
+  }
+  names_.push_back(std::make_unique<Name>(*workbook_, scope, local, std::string(refers_to), visible));
+  Name& added = *names_.back();
+  Sort();
+  return added;
+}
+
+void Names::Remove(const Name& name) {
+  auto it = std::find_if(names_.begin(), names_.end(),
+                         [&](const std::unique_ptr<Name>& n) { return n.get() == &name; });
+  if (it != names_.end()) names_.erase(it);
+}
+
+void Names::Sort() {
+  std::stable_sort(names_.begin(), names_.end(), [](const auto& a, const auto& b) {
+    return UpperCase(a->GetName()) < UpperCase(b->GetName());
+  });
+}
+
+void Names::OnSheetRenamed(std::string_view old_name, std::string_view new_name) {
+  for (auto& n : names_) {
+    std::optional<ParsedReference> ref;
+    try {
+      ref = ParseReference(n->refers_to_);
+    } catch (const HostError&) {
+      continue;
+    }
+    if (ref && ref->sheet && EqualsIgnoreCase(*ref->sheet, old_name)) {
+      ref->sheet = std::string(new_name);
+      n->refers_to_ = ShiftedReference(*ref, ref->area);
+    }
+  }
+  Sort();
+}
+
+void Names::OnSheetDeleted(Worksheet& sheet) {
+  std::erase_if(names_, [&](const std::unique_ptr<Name>& n) { return n->Scope() == &sheet; });
+  for (auto& n : names_) {
+    std::optional<ParsedReference> ref;
+    try {
+      ref = ParseReference(n->refers_to_);
+    } catch (const HostError&) {
+      continue;
+    }
+    if (ref && ref->sheet && EqualsIgnoreCase(*ref->sheet, sheet.Name())) {
+      n->refers_to_ = "=#REF!" + AbsoluteAddress(ref->area);
+    }
+  }
+}
+
+void Names::OnRowsDeleted(Worksheet& sheet, int first_row, int count) {
+  int last_row = first_row + count - 1;
+  for (auto& n : names_) {
+    std::optional<ParsedReference> ref;
+    try {
+      ref = ParseReference(n->refers_to_);
+    } catch (const HostError&) {
+      continue;
+    }
+    if (!ref || !ref->sheet || !EqualsIgnoreCase(*ref->sheet, sheet.Name())) continue;
+    Area a = ref->area;
+    if (a.first_row == 1 && a.last_row == kMaxRows) continue;  // whole columns stay
+    if (a.first_row > last_row) {
+      a.first_row -= count;
+      a.last_row -= count;
+    } else if (a.last_row >= first_row) {
+      int removed = std::min(a.last_row, last_row) - std::max(a.first_row, first_row) + 1;
+      if (removed == a.Rows()) {
+        n->refers_to_ = "=" + QuoteSheetName(*ref->sheet) + "!#REF!";
+        continue;
+      }
+      a.first_row = a.first_row < first_row ? a.first_row : first_row;
+      a.last_row -= removed;
+    } else {
+      continue;
+    }
+    n->refers_to_ = ShiftedReference(*ref, a);
+  }
+}
+
+}  // namespace platform::excel

@@ -1,0 +1,52 @@
+// The headless and scripted user interfaces.
+#include "platform/excel/ui_services.h"
+
+#include <iostream>
+
+namespace platform::excel {
+
+int ConsoleUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
+  if ((style & 0x70) == msgbox::kCritical) ++errors_;
+  std::string text = prompt;
+  for (char& c : text) {
+    if (c == '\r') c = '\n';
+  }
+  std::cerr << (title.empty() ? "" : title + ": ") << text << std::endl;
+  return (style & 0x0F) == msgbox::kYesNo ? msgbox::kYes : msgbox::kOk;
+}
+
+bool ConsoleUi::ShowDialog(int dialog) {
+  std::cerr << "dialog " << dialog << " cannot be shown without a window" << std::endl;
+  return false;
+}
+
+void ConsoleUi::ShowModal(ModalForm& form) {
+  std::cerr << "form " << form.FormName() << " cannot be shown without a window" << std::endl;
+}
+
+int ScriptedUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
+  messages_.push_back({prompt, style, title});
+  if (answers_.empty()) return (style & 0x0F) == msgbox::kYesNo ? msgbox::kYes : msgbox::kOk;
+  int answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+bool ScriptedUi::ShowDialog(int dialog) {
+  dialogs_.push_back(dialog);
+  if (answers_.empty()) return true;
+  int answer = answers_.front();
+  answers_.pop_front();
+  return answer == msgbox::kOk;
+}
+
+void ScriptedUi::ShowModal(ModalForm& form) { forms_.push_back(form.FormName()); }
+
+void ScriptedUi::Clear() {
+  answers_.clear();
+  messages_.clear();
+  dialogs_.clear();
+  forms_.clear();
+}
+
+}  // namespace platform::excel
