@@ -54,6 +54,7 @@ class SheetState : public excel::SheetFileState {
 struct OpaqueSheet {
   XmlNode sheet_element;
   uint64_t after_serial = 0;  // the worksheet it followed (0: the first position)
+  uint64_t serial = 0;
 };
 
 // A defined name the object model refused (an unusual name or reference): written back as it
