@@ -2,7 +2,7 @@
 // the expected records and field types (202 text, 7 date, 5 double, 11 boolean, 3 integer).
 #include <gtest/gtest.h>
 
-#include "platform/adodb/dialect_fixture.h"
+#include "tests/platform/adodb/dialect_fixture.h"
 
 namespace platform::adodb::testing {
 namespace {
