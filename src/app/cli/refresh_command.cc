@@ -12,6 +12,7 @@
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 
 namespace app::cli {
 namespace {

@@ -6,6 +6,7 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 
 namespace lumora::host {
 namespace {

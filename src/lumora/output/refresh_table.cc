@@ -159,7 +159,7 @@ class RefreshRun {
     rs.Close();
     // Clear what the query is about to replace; formats stay.
     if (d_.range) {
-      d_.range->ClearContents();
+      excel::Range(*d_.range).ClearContents();
     } else if (d_.kind == DestinationKind::WholeSheet) {
       DestinationSheet().UsedRange().ClearContents();
     }
@@ -224,9 +224,9 @@ class RefreshRun {
       if (d_.kind == DestinationKind::WholeSheet) {
         DestinationSheet().UsedRange().Clear();
       } else if (s_.border || s_.style > 0) {
-        d_.range->Clear();
+        excel::Range(*d_.range).Clear();
       } else {
-        d_.range->ClearContents();
+        excel::Range(*d_.range).ClearContents();
       }
     }
     const bool attach = Option(kQueryAttachField, q), horizontal = Option(kQueryHorzField, q);

@@ -7,6 +7,7 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/config/workbook_names.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/workbook.h"
 
 namespace lumora::output {

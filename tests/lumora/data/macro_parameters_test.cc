@@ -16,10 +16,11 @@ class MacroParametersTest : public excel::testing::ModelTest {
  protected:
   MacroParametersTest() {
     sheet_.SetName("Лист1");
-    Put(1, 1, {{"Москва", 10.0, excel::DateSerial{41633}},
-               {"Тула", Variant(), excel::DateSerial{41640}},
-               {"O'Brien", 20.0, true},
-               {-2.5, 0.5, Variant()}});
+    Put(1, 1,
+        {{"Москва", 10.0, excel::DateSerial{41633}},
+         {"Тула", Variant(), excel::DateSerial{41640}},
+         {"O'Brien", 20.0, true},
+         {-2.5, 0.5, Variant()}});
     book_.GetNames().Add("Город", "=Лист1!$A$1");
     book_.GetNames().Add("Города", "=Лист1!$A$1:$A$3");
     book_.GetNames().Add("Числа", "=Лист1!$B$1:$B$4");

@@ -1,0 +1,204 @@
+// Package: libzip in memory, with normalised names and capped inflation.
+#include "platform/xlsx/package.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+#include "platform/xlsx/xlsx_error.h"
+
+namespace platform::xlsx {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+std::string ZipErrorText(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+      return "the file is not a zip archive, so it is no .xlsx workbook";
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_READ:
+      return "the zip archive is damaged or truncated";
+    case ZIP_ER_CRC:
+      return "the zip entry is damaged (checksum mismatch)";
+    case ZIP_ER_COMPNOTSUPP:
+      return "the zip entry uses an unsupported compression method";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+      return "the zip entry is encrypted";
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_ZLIB:
+      return "the zip entry's compressed data is invalid";
+    case ZIP_ER_MULTIDISK:
+      return "multi-volume zip archives are not supported";
+    default: {
+      zip_error_t error;
+      zip_error_init_with_code(&error, code);
+      std::string text = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      return "zip error: " + text;
+    }
+  }
+}
+
+}  // namespace
+
+std::string NormalizePartName(std::string_view name) {
+  std::string s(name);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  std::vector<std::string> steps;
+  size_t pos = 0;
+  while (pos <= s.size()) {
+    size_t slash = s.find('/', pos);
+    if (slash == std::string::npos) slash = s.size();
+    std::string step = s.substr(pos, slash - pos);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(std::move(step));
+    }
+    pos = slash + 1;
+  }
+  std::string out;
+  for (const auto& step : steps) {
+    if (!out.empty()) out += '/';
+    out += step;
+  }
+  return out;
+}
+
+std::string ResolveTarget(std::string_view source_part, std::string_view target) {
+  if (!target.empty() && (target[0] == '/' || target[0] == '\\')) return NormalizePartName(target);
+  std::string_view folder = source_part;
+  size_t slash = folder.rfind('/');
+  folder = slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash + 1);
+  return NormalizePartName(std::string(folder) + std::string(target));
+}
+
+std::string RelativeTarget(std::string_view source_part, std::string_view part) {
+  size_t slash = source_part.rfind('/');
+  std::string folder =
+      slash == std::string_view::npos ? std::string() : std::string(source_part.substr(0, slash + 1));
+  if (!folder.empty() && part.substr(0, folder.size()) == folder) {
+    return std::string(part.substr(folder.size()));
+  }
+  if (folder.empty()) return std::string(part);
+  return "/" + std::string(part);
+}
+
+std::string RelsPartOf(std::string_view part) {
+  size_t slash = part.rfind('/');
+  if (slash == std::string_view::npos) return "_rels/" + std::string(part) + ".rels";
+  return std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) +
+         ".rels";
+}
+
+Package::Package(std::shared_ptr<const std::string> bytes, PackageLimits limits)
+    : bytes_(std::move(bytes)), limits_(limits) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &error);
+  if (source == nullptr) {
+    zip_error_fini(&error);
+    throw PartError("", "cannot read the archive");
+  }
+  archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (archive_ == nullptr) {
+    int code = zip_error_code_zip(&error);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    throw PartError("", ZipErrorText(code));
+  }
+  zip_error_fini(&error);
+  zip_int64_t count = zip_get_num_entries(archive_, 0);
+  if (count < 0 || static_cast<uint64_t>(count) > limits_.max_entries) {
+    zip_discard(archive_);
+    archive_ = nullptr;
+    throw PartError("", "the zip archive holds more than " + std::to_string(limits_.max_entries) +
+                            " entries");
+  }
+  names_.reserve(static_cast<size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    std::string name = raw == nullptr ? std::string() : NormalizePartName(raw);
+    names_.push_back(name);
+    if (name.empty() || name.back() == '/') continue;  // folders
+    if (!index_.emplace(Lower(name), i).second) {
+      zip_discard(archive_);
+      archive_ = nullptr;
+      throw PartError(name, "the zip archive holds two entries of this name");
+    }
+  }
+}
+
+Package::~Package() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+int64_t Package::Index(std::string_view part) const {
+  auto it = index_.find(Lower(NormalizePartName(part)));
+  return it == index_.end() ? -1 : it->second;
+}
+
+uint64_t Package::ClaimedSize(std::string_view part) const {
+  int64_t index = Index(part);
+  zip_stat_t st;
+  if (index < 0 || zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+      !(st.valid & ZIP_STAT_SIZE)) {
+    return 0;
+  }
+  return st.size;
+}
+
+void Package::Stream(std::string_view part,
+                     const std::function<void(const char*, size_t)>& sink) {
+  std::string name = NormalizePartName(part);
+  int64_t index = Index(name);
+  if (index < 0) throw PartError(name, "the part is missing from the package");
+  if (ClaimedSize(name) > limits_.max_part_bytes) {
+    throw PartError(name, "the part claims to inflate beyond the limit of " +
+                              MiB(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+  }
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+  std::string buffer(size_t{1} << 16, '\0');
+  uint64_t part_total = 0;
+  for (;;) {
+    zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+    if (n < 0) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_file_get_error(file))));
+    if (n == 0) break;
+    part_total += static_cast<uint64_t>(n);
+    inflated_total_ += static_cast<uint64_t>(n);
+    if (part_total > limits_.max_part_bytes) {
+      throw PartError(name, "the part inflates beyond the limit of " +
+                                MiB(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+    }
+    if (inflated_total_ > limits_.max_total_bytes) {
+      throw PartError(name, "the package inflates beyond the limit of " +
+                                MiB(limits_.max_total_bytes) + " in total; refused as a zip bomb");
+    }
+    sink(buffer.data(), static_cast<size_t>(n));
+  }
+}
+
+std::string Package::Read(std::string_view part) {
+  std::string out;
+  uint64_t claimed = ClaimedSize(part);
+  if (claimed <= limits_.max_part_bytes) out.reserve(static_cast<size_t>(claimed));
+  Stream(part, [&out](const char* data, size_t n) { out.append(data, n); });
+  return out;
+}
+
+}  // namespace platform::xlsx

@@ -1,0 +1,73 @@
+// Package: read access to the zip container of a workbook (libzip), with every part name
+// normalised and every inflation capped, so that a hostile archive costs bounded work.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct zip;
+
+namespace platform::xlsx {
+
+// Caps on what reading a package may inflate. A zip bomb (a small archive claiming or
+// producing gigabytes) fails with a PartError as soon as a cap is passed, before the memory
+// or time is spent. A real workbook of a million cells inflates to well under 100 MiB.
+struct PackageLimits {
+  uint64_t max_part_bytes = uint64_t{512} << 20;   // one part, inflated
+  uint64_t max_total_bytes = uint64_t{1} << 30;    // all parts read from one package
+  uint64_t max_entries = 100000;                   // zip entries in the archive
+};
+
+// An open zip archive held in memory. Part names are the zip entry names with "\" turned into
+// "/" and looked up without regard to ASCII case, as the package format asks.
+class Package {
+ public:
+  // Opens the archive in `bytes` (kept alive by the package). Throws PartError (with an empty
+  // part) when the data is not a zip archive, is truncated or holds two entries of one name.
+  Package(std::shared_ptr<const std::string> bytes, PackageLimits limits = {});
+  ~Package();
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+
+  bool Has(std::string_view part) const { return Index(part) >= 0; }
+  // The zip entry index of a part, or -1.
+  int64_t Index(std::string_view part) const;
+  // Every part name, normalised, in archive order.
+  const std::vector<std::string>& PartNames() const { return names_; }
+  // The whole inflated part. Throws PartError when missing, damaged or over a cap.
+  std::string Read(std::string_view part);
+  // Inflates the part in chunks and hands each to `sink`; same errors as Read.
+  void Stream(std::string_view part, const std::function<void(const char*, size_t)>& sink);
+  // The inflated size the archive's directory claims for a part (not trusted for caps).
+  uint64_t ClaimedSize(std::string_view part) const;
+
+  zip* Archive() const { return archive_; }
+  const std::shared_ptr<const std::string>& Bytes() const { return bytes_; }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+  PackageLimits limits_;
+  zip* archive_ = nullptr;
+  std::vector<std::string> names_;              // by entry index
+  std::unordered_map<std::string, int64_t> index_;  // lower-cased name -> entry index
+  uint64_t inflated_total_ = 0;
+};
+
+// Normalises a part name: "\" becomes "/", a leading "/" goes, "." and ".." steps resolve.
+std::string NormalizePartName(std::string_view name);
+// Resolves a relationship target against the folder of the part that holds the relationship
+// ("xl/workbook.xml" + "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml"; "/xl/x.xml" is
+// absolute).
+std::string ResolveTarget(std::string_view source_part, std::string_view target);
+// The target text that a relationship of `source_part` uses for `part` (relative when it lies
+// below the source's folder, absolute otherwise).
+std::string RelativeTarget(std::string_view source_part, std::string_view part);
+// "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
+std::string RelsPartOf(std::string_view part);
+
+}  // namespace platform::xlsx

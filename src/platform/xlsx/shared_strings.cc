@@ -1,0 +1,133 @@
+// SharedStrings: streaming reader and writer of the shared texts part.
+#include "platform/xlsx/shared_strings.h"
+
+#include "platform/xlsx/package.h"
+#include "platform/xlsx/xlsx_error.h"
+#include "platform/xlsx/xml_reader.h"
+#include "platform/xlsx/xml_writer.h"
+
+namespace platform::xlsx {
+namespace {
+
+// Item depth 2 (<si>), runs at 3, their texts at 4; phonetic runs (rPh) are not text.
+class SharedStringsHandler : public XmlHandler {
+ public:
+  SharedStringsHandler(SharedStringTable& table, XmlReader*& reader) : table_(table), reader_(reader) {}
+
+  void StartElement(std::string_view name, const char** attributes) override {
+    int depth = reader_->Depth();
+    std::string_view local = LocalName(name);
+    if (depth == 1) {
+      if (const char* unique = FindAttribute(attributes, "uniqueCount")) {
+        // A hint only (files get it wrong); capped so a lie costs nothing.
+        long n = std::strtol(unique, nullptr, 10);
+        if (n > 0) table_.texts.reserve(static_cast<size_t>(std::min(n, 1L << 20)));
+      }
+      return;
+    }
+    if (depth == 2) {
+      in_item_ = local == "si";
+      text_.clear();
+      markup_.clear();
+      rich_ = false;
+      return;
+    }
+    if (!in_item_) return;
+    if (depth == 3 && local != "t") rich_ = true;
+    if (depth == 3 && local == "rPh") in_phonetic_ = true;
+    collecting_ = local == "t" && !in_phonetic_;
+    // Keep the markup of the item's children in case the item turns out rich.
+    // Names lose their prefix: the part is written back with the main namespace as default.
+    XmlWriter writer(&markup_);
+    writer.Open(local);
+    for (const char** a = attributes; *a != nullptr; a += 2) writer.Attr(a[0], a[1]);
+    writer.EndOpen();
+  }
+
+  void EndElement(std::string_view name) override {
+    int depth = reader_->Depth() + 1;  // the depth the element had
+    if (depth == 2 && in_item_) {
+      uint32_t index = static_cast<uint32_t>(table_.texts.size());
+      table_.texts.push_back(DecodeEscapedText(text_));
+      if (rich_) table_.rich_markup.emplace(index, std::move(markup_));
+      in_item_ = false;
+      return;
+    }
+    if (!in_item_ || depth < 3) return;
+    if (depth == 3 && LocalName(name) == "rPh") in_phonetic_ = false;
+    collecting_ = false;
+    markup_ += "</";
+    markup_ += LocalName(name);
+    markup_ += '>';
+  }
+
+  void Text(const char* data, size_t length) override {
+    if (!in_item_ || reader_->Depth() < 3) return;
+    if (collecting_) text_.append(data, length);
+    XmlWriter::AppendEscaped(markup_, std::string_view(data, length), false);
+  }
+
+ private:
+  SharedStringTable& table_;
+  XmlReader*& reader_;
+  bool in_item_ = false;
+  bool in_phonetic_ = false;
+  bool collecting_ = false;
+  bool rich_ = false;
+  std::string text_;
+  std::string markup_;
+};
+
+}  // namespace
+
+SharedStringTable ReadSharedStrings(Package& package, const std::string& part) {
+  SharedStringTable table;
+  XmlReader* reader_ptr = nullptr;
+  SharedStringsHandler handler(table, reader_ptr);
+  XmlReader reader(handler, part);
+  reader_ptr = &reader;
+  package.Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });
+  reader.Feed(nullptr, 0, true);
+  return table;
+}
+
+uint32_t SharedStringsWriter::Index(std::string_view text) {
+  ++references_;
+  auto [it, added] = plain_.try_emplace(std::string(text), static_cast<uint32_t>(order_.size()));
+  if (added) order_.push_back({it->first, false});
+  return it->second;
+}
+
+uint32_t SharedStringsWriter::RichIndex(const std::string& markup) {
+  ++references_;
+  auto [it, added] = rich_.try_emplace(markup, static_cast<uint32_t>(order_.size()));
+  if (added) order_.push_back({markup, true});
+  return it->second;
+}
+
+std::string SharedStringsWriter::Write(const std::string& namespace_uri) const {
+  std::string out;
+  out.reserve(order_.size() * 24 + 256);
+  XmlWriter writer(&out);
+  writer.Declaration();
+  writer.Open("sst");
+  writer.Attr("xmlns", namespace_uri);
+  writer.Attr("count", static_cast<int64_t>(references_));
+  writer.Attr("uniqueCount", static_cast<int64_t>(order_.size()));
+  writer.EndOpen();
+  for (const auto& item : order_) {
+    writer.Raw("<si>");
+    if (item.rich) {
+      writer.Raw(item.text);
+    } else {
+      writer.Raw(NeedsSpacePreserve(item.text) ? "<t xml:space=\"preserve\">" : "<t>");
+      writer.CellText(item.text);
+      writer.Raw("</t>");
+    }
+    writer.Raw("</si>");
+  }
+  writer.Close("sst");
+  return out;
+}
+
+}  // namespace platform::xlsx

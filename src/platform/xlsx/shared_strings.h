@@ -1,0 +1,47 @@
+// SharedStrings: the workbook's table of shared texts. Reading streams the part (it may hold
+// hundreds of thousands of texts); items with formatted runs or phonetic text keep their
+// markup so that a cell left untouched is written back with its runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::xlsx {
+
+class Package;
+
+struct SharedStringTable {
+  std::vector<std::string> texts;                      // plain text of every item
+  std::unordered_map<uint32_t, std::string> rich_markup;  // item -> inner markup of a rich item
+};
+
+// Reads the shared strings part. Throws PartError.
+SharedStringTable ReadSharedStrings(Package& package, const std::string& part);
+
+// Collects the texts of the cells being written and writes the part.
+class SharedStringsWriter {
+ public:
+  // The index of a plain text, added when new.
+  uint32_t Index(std::string_view text);
+  // The index of a rich item given its inner markup (as ReadSharedStrings keeps it).
+  uint32_t RichIndex(const std::string& markup);
+  size_t Count() const { return order_.size(); }
+  uint64_t References() const { return references_; }
+  // `prefix` is the element prefix ("" or "x:") and `namespace_uri` the main namespace.
+  std::string Write(const std::string& namespace_uri) const;
+
+ private:
+  struct Item {
+    std::string text;  // plain text, or the inner markup of a rich item
+    bool rich;
+  };
+  std::unordered_map<std::string, uint32_t> plain_;
+  std::unordered_map<std::string, uint32_t> rich_;
+  std::vector<Item> order_;
+  uint64_t references_ = 0;
+};
+
+}  // namespace platform::xlsx

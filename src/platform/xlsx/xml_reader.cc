@@ -1,0 +1,160 @@
+// XmlReader: expat with document type declarations refused and depth capped; handler
+// exceptions are carried across the C parser rather than thrown through it.
+#include "platform/xlsx/xml_reader.h"
+
+#include <expat.h>
+
+#include <cstring>
+
+#include "platform/xlsx/xlsx_error.h"
+
+namespace platform::xlsx {
+
+XmlReader::XmlReader(XmlHandler& handler, std::string part, XmlLimits limits)
+    : handler_(&handler), part_(std::move(part)), limits_(limits), parser_(XML_ParserCreate("UTF-8")) {
+  if (parser_ == nullptr) throw std::bad_alloc();
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, &XmlReader::OnStart, &XmlReader::OnEnd);
+  XML_SetCharacterDataHandler(parser_, &XmlReader::OnText);
+  XML_SetStartDoctypeDeclHandler(parser_, &XmlReader::OnDoctype);
+  XML_SetEntityDeclHandler(parser_, &XmlReader::OnEntity);
+  // Never read anything outside the document.
+  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+}
+
+XmlReader::~XmlReader() { XML_ParserFree(parser_); }
+
+void XmlReader::Fail(std::exception_ptr error) {
+  if (!error_) error_ = std::move(error);
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+void XmlReader::Refuse(const std::string& reason) {
+  std::string where = " (line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ", column " +
+                      std::to_string(XML_GetCurrentColumnNumber(parser_) + 1) + ")";
+  Fail(std::make_exception_ptr(PartError(part_, reason + where)));
+}
+
+void XmlReader::OnStart(void* user, const char* name, const char** attributes) {
+  auto* self = static_cast<XmlReader*>(user);
+  if (self->error_) return;
+  if (++self->depth_ > self->limits_.max_depth) {
+    self->Refuse("XML elements nest deeper than " + std::to_string(self->limits_.max_depth) +
+                 " levels");
+    return;
+  }
+  try {
+    self->handler_->StartElement(name, attributes);
+  } catch (...) {
+    self->Fail(std::current_exception());
+  }
+}
+
+void XmlReader::OnEnd(void* user, const char* name) {
+  auto* self = static_cast<XmlReader*>(user);
+  if (self->error_) return;
+  --self->depth_;
+  try {
+    self->handler_->EndElement(name);
+  } catch (...) {
+    self->Fail(std::current_exception());
+  }
+}
+
+void XmlReader::OnText(void* user, const char* data, int length) {
+  auto* self = static_cast<XmlReader*>(user);
+  if (self->error_) return;
+  try {
+    self->handler_->Text(data, static_cast<size_t>(length));
+  } catch (...) {
+    self->Fail(std::current_exception());
+  }
+}
+
+void XmlReader::OnDoctype(void* user, const char*, const char*, const char*, int) {
+  static_cast<XmlReader*>(user)->Refuse(
+      "XML document type declarations are not allowed (entity expansion and external entities "
+      "are refused)");
+}
+
+void XmlReader::OnEntity(void* user, const char*, int, const char*, int, const char*, const char*,
+                         const char*, const char*) {
+  static_cast<XmlReader*>(user)->Refuse("XML entity declarations are not allowed");
+}
+
+void XmlReader::Feed(const char* data, size_t length, bool last) {
+  // expat takes int lengths; large chunks go in slices.
+  constexpr size_t kSlice = size_t{1} << 30;
+  do {
+    size_t n = length < kSlice ? length : kSlice;
+    bool final_slice = last && n == length;
+    XML_Status status = XML_Parse(parser_, data, static_cast<int>(n), final_slice ? 1 : 0);
+    if (error_) std::rethrow_exception(error_);
+    if (status != XML_STATUS_OK) {
+      throw PartError(part_, std::string("malformed XML: ") +
+                                 XML_ErrorString(XML_GetErrorCode(parser_)) + " (line " +
+                                 std::to_string(XML_GetCurrentLineNumber(parser_)) + ", column " +
+                                 std::to_string(XML_GetCurrentColumnNumber(parser_) + 1) + ")");
+    }
+    data += n;
+    length -= n;
+  } while (length > 0);
+}
+
+const char* FindAttribute(const char** attributes, std::string_view name) {
+  for (const char** a = attributes; *a != nullptr; a += 2) {
+    if (name == a[0]) return a[1];
+  }
+  return nullptr;
+}
+
+namespace {
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+}  // namespace
+
+std::string DecodeEscapedText(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+      unsigned code = 0;
+      bool hex = true;
+      for (size_t k = 2; k < 6; ++k) {
+        int v = HexValue(text[i + k]);
+        if (v < 0) {
+          hex = false;
+          break;
+        }
+        code = code * 16 + static_cast<unsigned>(v);
+      }
+      if (hex) {
+        AppendUtf8(out, code);
+        i += 6;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace platform::xlsx

@@ -1,0 +1,81 @@
+// XmlReader: the one XML parser under every part module: expat, streaming, hardened against
+// hostile input. Expat is used throughout, for the large sheets as for the small parts (which
+// XmlNode builds trees from), so that one reader carries the protections: no document type
+// declarations at all (hence no entity expansion and no external entities ever fetched) and a
+// cap on element depth.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+
+struct XML_ParserStruct;
+
+namespace platform::xlsx {
+
+// Receives parse events. Element names arrive as written, prefix included ("x:row"); a
+// handler that cares compares LocalName(name). Attributes are a null-terminated array of
+// name, value pairs, values already unescaped. Text may arrive in several pieces. A handler
+// may throw: the reader stops and rethrows from Feed.
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void StartElement(std::string_view name, const char** attributes) = 0;
+  virtual void EndElement(std::string_view name) = 0;
+  virtual void Text(const char* /*data*/, size_t /*length*/) {}
+};
+
+struct XmlLimits {
+  int max_depth = 256;  // Office parts nest a few dozen levels at most
+};
+
+class XmlReader {
+ public:
+  // `part` names the document in error messages.
+  XmlReader(XmlHandler& handler, std::string part, XmlLimits limits = {});
+  ~XmlReader();
+  XmlReader(const XmlReader&) = delete;
+  XmlReader& operator=(const XmlReader&) = delete;
+
+  // Parses the next chunk; `last` marks the end of the document. Throws PartError with the
+  // line and column for malformed or refused XML, or the handler's own exception.
+  void Feed(const char* data, size_t length, bool last);
+  // Parses a whole document.
+  void ParseAll(std::string_view document) { Feed(document.data(), document.size(), true); }
+  int Depth() const { return depth_; }
+  const std::string& PartName() const { return part_; }
+
+ private:
+  static void OnStart(void* self, const char* name, const char** attributes);
+  static void OnEnd(void* self, const char* name);
+  static void OnText(void* self, const char* data, int length);
+  static void OnDoctype(void* self, const char* name, const char* sysid, const char* pubid,
+                        int has_internal_subset);
+  static void OnEntity(void* self, const char* name, int is_parameter, const char* value,
+                       int value_length, const char* base, const char* system_id,
+                       const char* public_id, const char* notation);
+  void Fail(std::exception_ptr error);
+  void Refuse(const std::string& reason);
+
+  XmlHandler* handler_;
+  std::string part_;
+  XmlLimits limits_;
+  XML_ParserStruct* parser_;
+  int depth_ = 0;
+  std::exception_ptr error_;
+};
+
+// "row" for "x:row" and "row".
+inline std::string_view LocalName(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The value of an attribute in an expat attribute array, or nullptr.
+const char* FindAttribute(const char** attributes, std::string_view name);
+
+// Decodes the _xHHHH_ escapes that spreadsheet text uses for characters XML cannot carry.
+std::string DecodeEscapedText(std::string_view text);
+
+}  // namespace platform::xlsx

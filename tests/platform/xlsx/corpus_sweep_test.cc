@@ -1,0 +1,94 @@
+// Every workbook of the shared corpus (written by Excel, LibreOffice, openpyxl, XlsxWriter,
+// POI and others) loads, saves and loads again with the same sheets, names, values and
+// formulas, and the parts the model does not hold come back byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/excel/application.h"
+#include "platform/xlsx/content_types.h"
+#include "platform/xlsx/package.h"
+#include "platform/xlsx/workbook_loader.h"
+#include "platform/xlsx/workbook_saver.h"
+#include "platform/xlsx/xlsx_error.h"
+#include "tests/platform/xlsx/workbook_snapshot.h"
+
+namespace platform::xlsx {
+namespace {
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  std::ifstream manifest(std::string(LUMORA_CORPUS_DIR) + "/MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);  // header
+  while (std::getline(manifest, line)) {
+    std::string file = line.substr(0, line.find('\t'));
+    if (file.empty() || file.rfind("_malformed/", 0) == 0) continue;
+    files.push_back(file);
+  }
+  return files;
+}
+
+std::shared_ptr<const std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Parts the model holds, rewritten on save; everything else must survive byte for byte.
+bool IsModelledPart(const std::string& name, const ContentTypes& types) {
+  if (name == "[Content_Types].xml" || name.find("workbook.xml.rels") != std::string::npos) return true;
+  std::string type = types.TypeOf(name);
+  for (const char* modelled : {"sheet.main+xml", "worksheet+xml", "sharedStrings+xml", "styles+xml",
+                               "sheet.macroEnabled.main+xml", "template.main+xml"}) {
+    if (type.find(modelled) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class CorpusSweep : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusSweep, RoundTripKeepsModelAndParts) {
+  const std::string path = std::string(LUMORA_CORPUS_DIR) + "/" + GetParam();
+  auto bytes = ReadFile(path);
+  ASSERT_FALSE(bytes->empty()) << path;
+  excel::Application app;
+  std::unique_ptr<excel::Workbook> first;
+  try {
+    first = LoadWorkbookFromBytes(bytes, GetParam(), app);
+  } catch (const XlsxError& e) {
+    FAIL() << e.what();
+  }
+  std::string saved = SaveWorkbookToBytes(*first, GetParam());
+  auto saved_bytes = std::make_shared<const std::string>(std::move(saved));
+  std::unique_ptr<excel::Workbook> second;
+  try {
+    second = LoadWorkbookFromBytes(saved_bytes, GetParam(), app);
+  } catch (const XlsxError& e) {
+    FAIL() << "reloading what we saved: " << e.what();
+  }
+  EXPECT_EQ("", testing::FirstDifference(testing::Snapshot(*first), testing::Snapshot(*second)));
+
+  Package before(bytes);
+  Package after(saved_bytes);
+  ContentTypes types = ContentTypes::Parse(before.Read("[Content_Types].xml"), "[Content_Types].xml");
+  for (const auto& name : before.PartNames()) {
+    if (name.empty() || name.back() == '/' || IsModelledPart(name, types)) continue;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(after.Has(name));
+    EXPECT_TRUE(before.Read(name) == after.Read(name)) << "part changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSweep, ::testing::ValuesIn(CorpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace platform::xlsx
