@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   adodb::RegisterHostFunctions(db);
+  sqlite3_exec(db, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -262144", nullptr, nullptr,
+               nullptr);
   start = std::chrono::steady_clock::now();
   adodb::LoadTable(db, *tables->OpenTable("Данные$"), true, "tbl_1");
   const double load = Seconds(start);

@@ -28,6 +28,14 @@ class AreaData : public TableData {
       visit(cell.Column() - area_.first_column, cell.Value());
     });
   }
+  void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
+      const override {
+    const int sheet_row = area_.first_row + row;
+    excel::Area line{sheet_row, area_.first_column, sheet_row, area_.last_column};
+    sheet_->Store().ForEachIn(line, [&](int, const excel::Cell& cell) {
+      if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell.Kind());
+    });
+  }
 
  private:
   const excel::Worksheet* sheet_;
@@ -121,8 +129,9 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
     if (sheet == nullptr) continue;
     std::string_view rest = text.substr(dollar + 1);
     if (rest.empty()) {
+      // An empty sheet reads as its blank first cell: one field F1 and no records.
       std::optional<excel::Area> bounds = ValueBounds(*sheet);
-      return MakeData(*sheet, bounds.value_or(excel::Area{1, 1, 0, 0}));
+      return MakeData(*sheet, bounds.value_or(excel::Area{1, 1, 1, 1}));
     }
     for (int i = 1; i <= names.Count(); ++i) {
       const excel::Name& n = names.Item(i);

@@ -32,6 +32,7 @@ class WorkbookTablesTest : public ::testing::Test {
     config.SetName("_Config_");
     config.Cells(1, 1).SetValues({{"x"}});
     config.SetVisible(excel::SheetVisibility::VeryHidden);
+    book_.GetWorksheets().Add().SetName("Пустой");
     book_.GetNames().Add("Итоги", "=Лист1!$B$2:$C$3");
     book_.GetNames().Add("Лист1!Local", "=Лист1!$B$2:$B$5");
     book_.GetNames().Add("Лист1!_FilterDatabase", "=Лист1!$B$2:$C$5", false);
@@ -57,7 +58,8 @@ TEST_F(WorkbookTablesTest, ListsSheetsNamesAndHiddenOnes) {
     EXPECT_EQ(entry.type, "TABLE");
   }
   EXPECT_EQ(names, (std::vector<std::string>{"'Лист 2$'", "_Config_$", "Итоги", "Лист1$",
-                                             "Лист1$Local", "Лист1$_FilterDatabase"}));
+                                             "Лист1$Local", "Лист1$_FilterDatabase",
+                                             "Пустой$"}));
 }
 
 TEST_F(WorkbookTablesTest, EachTableReadsItsCells) {
@@ -80,6 +82,7 @@ TEST_F(WorkbookTablesTest, EachTableReadsItsCells) {
       {"SELECT * FROM [Лист 2$]", "A:7", {"#25.12.2013#"}},
       {"SELECT * FROM ['Лист 2$']", "A:7", {"#25.12.2013#"}},
       {"SELECT * FROM [_Config_$]", "x:202", {}},
+      {"SELECT * FROM [Пустой$]", "F1:202", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
