@@ -21,8 +21,8 @@ using excel::Variant;
 struct Query {
   std::string name;
   std::string sql;
-  std::string sources;     // first source: the table it reads
-  std::string output;      // its own destination, if any
+  std::string sources;          // first source: the table it reads
+  std::string output = "";      // its own destination, if any
   bool clear = false;      // clear its own destination first
   bool attach = false;
   bool horizontal = false;

@@ -3,9 +3,12 @@
 #include "platform/adodb/host_functions.h"
 
 #include <unicode/ucol.h>
+#include <unicode/unistr.h>
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/host_function_parts.h"
@@ -40,6 +43,40 @@ bool IsPlainAscii(const char* text, int length) {
     }
   }
   return true;
+}
+
+// Sort keys of the texts compared lately: GROUP BY, DISTINCT and ORDER BY compare the same
+// few texts over and over, and comparing two keys is a plain byte comparison.
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+using SortKeys = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
+
+SortKeys& Keys() {
+  thread_local SortKeys keys;
+  return keys;
+}
+
+// The key stays valid until the cache is cleared (the map's nodes do not move on rehash).
+const std::string& SortKey(std::string_view text) {
+  SortKeys& keys = Keys();
+  auto found = keys.find(text);
+  if (found != keys.end()) return found->second;
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  std::string key(64, '\0');
+  int32_t length = ucol_getSortKey(Collator(), u.getBuffer(), u.length(),
+                                   reinterpret_cast<uint8_t*>(key.data()),
+                                   static_cast<int32_t>(key.size()));
+  if (length > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<size_t>(length));
+    length = ucol_getSortKey(Collator(), u.getBuffer(), u.length(),
+                             reinterpret_cast<uint8_t*>(key.data()), length);
+  }
+  key.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);  // without the final zero
+  return keys.emplace(std::string(text), std::move(key)).first->second;
 }
 
 int CollateTextCi(void*, int a_length, const void* a, int b_length, const void* b) {
@@ -295,6 +332,7 @@ void AddAggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, 
 }  // namespace
 
 int CompareText(const char* a, int a_length, const char* b, int b_length) {
+  if (a_length == b_length && std::memcmp(a, b, static_cast<size_t>(a_length)) == 0) return 0;
   if (IsPlainAscii(a, a_length) && IsPlainAscii(b, b_length)) {
     int n = std::min(a_length, b_length);
     for (int i = 0; i < n; ++i) {
@@ -306,13 +344,11 @@ int CompareText(const char* a, int a_length, const char* b, int b_length) {
     }
     return a_length < b_length ? -1 : a_length > b_length ? 1 : 0;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  UCollationResult result = ucol_strcollUTF8(Collator(), a, a_length, b, b_length, &status);
-  if (U_FAILURE(status)) {
-    int n = std::memcmp(a, b, static_cast<size_t>(std::min(a_length, b_length)));
-    return n != 0 ? n : a_length - b_length;
-  }
-  return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+  if (Keys().size() >= 65536) Keys().clear();  // bounds the memory; the cache refills itself
+  const std::string& key_a = SortKey(std::string_view(a, static_cast<size_t>(a_length)));
+  const std::string& key_b = SortKey(std::string_view(b, static_cast<size_t>(b_length)));
+  int c = key_a.compare(key_b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 std::optional<std::string> ArgText(sqlite3_value* value) {

@@ -72,11 +72,11 @@ std::vector<std::string> DecideFieldNames(const TableData& data, bool header) {
 std::vector<ValueType> DecideFieldTypes(const TableData& data, bool header) {
   std::vector<unsigned> kinds(static_cast<size_t>(data.Columns()), 0);
   for (int row = header ? 1 : 0; row < data.Rows(); ++row) {
-    data.ReadRow(row, [&](int column, const excel::Variant& value) {
-      unsigned bit = value.IsNumber() ? kNumber
-                     : value.IsDate() ? kDate
-                     : value.IsBoolean() ? kBoolean
-                                         : kOther;
+    data.ReadRowKinds(row, [&](int column, excel::VariantKind kind) {
+      unsigned bit = kind == excel::VariantKind::Number    ? kNumber
+                     : kind == excel::VariantKind::Date    ? kDate
+                     : kind == excel::VariantKind::Boolean ? kBoolean
+                                                           : kOther;
       kinds[static_cast<size_t>(column)] |= bit;
     });
   }

@@ -23,6 +23,12 @@ class TableData {
   // right; empty cells are skipped.
   virtual void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
       const = 0;
+  // Calls `visit(column, kind)` for every non-empty cell of row `row`: what the type
+  // decision needs, without copying values. The default reads the values.
+  virtual void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
+      const {
+    ReadRow(row, [&](int column, const excel::Variant& value) { visit(column, value.Kind()); });
+  }
 };
 
 class TableSource {

@@ -51,6 +51,8 @@ Translation Translator::TranslateNested(const SelectStatement& statement, const 
   // A UNION: each part on its own, then ORDER BY over the output fields.
   for (size_t i = 0; i < statement.cores.size(); ++i) {
     CoreResult core = TranslateCore(statement.cores[i], parent, nullptr);
+    // A part with TOP carries LIMIT or ORDER BY, which SQLite allows only on the whole UNION.
+    if (statement.cores[i].top) core.sql = "SELECT * FROM (" + core.sql + ")";
     if (i == 0) {
       result.columns = std::move(core.columns);
     } else {

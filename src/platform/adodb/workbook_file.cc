@@ -1,5 +1,5 @@
-// Opening workbook files through the cache. Reading .xlsx needs the file layer
-// (platform/xlsx); until it is wired, files are checked and then refused clearly.
+// Opening workbook files through the cache: the file is read whole and parsed by the file
+// layer into a private object model that the cache keeps.
 #include "platform/adodb/workbook_file.h"
 
 #include <sys/stat.h>
@@ -7,8 +7,13 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/workbook_tables.h"
+#include "platform/excel/application.h"
+#include "platform/xlsx/workbook_loader.h"
+#include "platform/xlsx/xlsx_error.h"
 
 namespace platform::adodb {
 namespace {
@@ -29,13 +34,31 @@ std::map<std::string, CacheEntry>& Cache() {
   return cache;
 }
 
+// A workbook parsed for the provider, with the application it belongs to.
+struct LoadedWorkbook {
+  excel::Application app;
+  std::unique_ptr<excel::Workbook> book;
+};
+
 std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  char signature[4] = {};
-  if (!file.read(signature, 4) || signature[0] != 'P' || signature[1] != 'K') {
+  if (!file) throw AdoError("The workbook file '" + path + "' cannot be opened.");
+  std::ostringstream content;
+  content << file.rdbuf();
+  auto bytes = std::make_shared<const std::string>(std::move(content).str());
+  if (bytes->size() < 4 || (*bytes)[0] != 'P' || (*bytes)[1] != 'K') {
     throw AdoError("The file '" + path + "' is not a workbook (.xlsx).");
   }
-  throw AdoError("Reading workbook files is not available yet.");
+  auto loaded = std::make_shared<LoadedWorkbook>();
+  try {
+    loaded->book = xlsx::LoadWorkbookFromBytes(bytes, path, loaded->app);
+  } catch (const xlsx::XlsxError& e) {
+    std::string where = e.Part().empty() ? "" : e.Part() + ": ";
+    throw AdoError("The file '" + path + "' is not a readable workbook: " + where + e.Reason() +
+                   ".");
+  }
+  const excel::Workbook& book = *loaded->book;
+  return std::make_shared<WorkbookTables>(std::move(loaded), book);
 }
 
 }  // namespace

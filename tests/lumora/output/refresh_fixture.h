@@ -10,6 +10,7 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
 #include "platform/excel/application.h"
+#include "tests/platform/excel/variant_printer.h"
 #include "platform/xlsx/workbook_saver.h"
 
 namespace lumora::testing {

@@ -10,6 +10,7 @@
 namespace lumora::output {
 namespace {
 
+namespace excel = platform::excel;
 using excel::Variant;
 using Rows = std::vector<std::vector<Variant>>;
 

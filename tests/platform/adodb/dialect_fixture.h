@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/adodb/workbook_provider.h"
-#include "platform/adodb/memory_source.h"
+#include "tests/platform/adodb/memory_source.h"
 
 namespace platform::adodb::testing {
 

@@ -2,7 +2,7 @@
 // the expected records and field types (202 text, 7 date, 5 double, 11 boolean, 3 integer).
 #include <gtest/gtest.h>
 
-#include "platform/adodb/dialect_fixture.h"
+#include "tests/platform/adodb/dialect_fixture.h"
 
 namespace platform::adodb::testing {
 namespace {
@@ -128,6 +128,28 @@ TEST(DialectTest, Joins) {
   });
 }
 
+TEST(DialectTest, TextTheQueryBuilderWrites) {
+  RunCases({
+      {"SELECT DISTINCT TOP 10 \r\n[Продажи$].Город AS Город,\r\n[Продажи$].Сумма AS Сумма\n"
+       "FROM \r\n[Продажи$] AS [Продажи$]\r\nWHERE\r\n[Продажи$].Сумма > 40\r\n"
+       "AND [Продажи$].Город = 'Москва'\r\nORDER BY \r\n[Продажи$].Сумма DESC",
+       "Город:202 Сумма:5",
+       {"'Москва' | 100", "'москва' | 50"}},
+      {"SELECT \r\nП.Город AS Город,\r\nSUM(П.План) AS Итого\nFROM \r\nИтоги AS П\r\n"
+       "GROUP BY \r\nП.Город\r\nORDER BY \r\nSUM(П.План) DESC",
+       "Город:202 Итого:5",
+       {"'Москва' | 120"}},
+      {"SELECT \r\nЗ.Город AS Город,\r\nК.Регион AS Регион\nFROM \r\n"
+       "[Продажи$] AS З,[Города$] AS К\r\nWHERE\r\nЗ.Сумма > 60\r\nAND \r\nЗ.Город=К.Город",
+       "Город:202 Регион:202",
+       {"'Москва' | 'Центр'", "'Казань' | 'Поволжье'"}},
+      {"SELECT \r\nЗ.Город AS Город,\r\nК.Регион AS Регион\nFROM \r\n"
+       "[Продажи$] AS З,[Города$] AS К\r\nWHERE \r\nЗ.Город=К.Город AND З.Сумма < 40",
+       "Город:202 Регион:202",
+       {"'Самара' | 'Поволжье'"}},
+  });
+}
+
 TEST(DialectTest, Conditions) {
   RunCases({
       {"SELECT Город FROM [Продажи$] WHERE NOT Оплачено AND (Сумма > 40 OR Город = 'самара') "
@@ -169,6 +191,17 @@ TEST(DialectTest, Conditions) {
        "Город:202",
        {"'Самара'"}},
       {"SELECT Город FROM [Продажи$] WHERE Менеджер IS NULL", "Город:202", {"'Санкт-Петербург'"}},
+      // A date compared with a text reads the text as a date.
+      {"SELECT Город FROM [Продажи$] WHERE Дата = '25.12.2013'", "Город:202", {"'Москва'"}},
+      {"SELECT Город FROM [Продажи$] WHERE Дата BETWEEN '12/1/2013' AND '2013-12-31' "
+       "ORDER BY Дата",
+       "Город:202",
+       {"'Самара'", "'Москва'"}},
+      {"SELECT Город FROM [Продажи$] WHERE Сумма > 60 AND NOT (Город LIKE 'с%' OR Оплачено)",
+       "Город:202",
+       {"'Казань'"}},
+      {"SELECT Город FROM [Продажи$] WHERE Сумма >= 100 XOR Оплачено", "Город:202", {"'ЁЛКИ'"}},
+      {"SELECT П.Город FROM [Продажи$] П WHERE П!Сумма = 10", "Город:202", {"'ЁЛКИ'"}},
       {"SELECT Город FROM [Продажи$] WHERE Оплачено = True AND Сумма BETWEEN 50 AND 150",
        "Город:202",
        {"'Москва'"}},
@@ -205,6 +238,9 @@ TEST(DialectTest, UnionGroupingAndOrder) {
        "SELECT Город FROM [Города$] WHERE Регион = 'Центр' ORDER BY Город",
        "Город:202",
        {"'МОСКВА'", "'Санкт-Петербург'", "'Тверь'"}},
+      {"SELECT TOP 1 Город FROM [Продажи$] UNION ALL SELECT TOP 1 Город FROM [Города$]",
+       "Город:202",
+       {"'Москва'", "'МОСКВА'"}},
       {"SELECT COUNT(*) AS N FROM (SELECT Регион FROM [Города$] UNION ALL "
        "SELECT Регион FROM [Регионы$]) AS U",
        "N:3",

@@ -8,7 +8,7 @@
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/dialect_fixture.h"
+#include "tests/platform/adodb/dialect_fixture.h"
 
 namespace platform::adodb::testing {
 namespace {

@@ -2,7 +2,7 @@
 // type decision over all rows (mixed columns read as text, nothing silently Null).
 #include <gtest/gtest.h>
 
-#include "platform/adodb/dialect_fixture.h"
+#include "tests/platform/adodb/dialect_fixture.h"
 
 namespace platform::adodb::testing {
 namespace {
