@@ -31,28 +31,36 @@ bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT c_type, T* o
   return indicator != SQL_NULL_DATA;
 }
 
-// Fetches character data of any length in pieces; false for NULL.
+// Fetches character data of any length in pieces; false for NULL. Most values fit the first
+// piece, read into a buffer on the stack; a longer one continues in a buffer sized to the rest.
 bool ReadText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out,
               const OdbcColumn& column) {
   out->clear();
-  std::vector<char> buffer(4096);
+  char first[1024];
+  std::vector<char> rest;
+  char* buffer = first;
+  size_t size = sizeof first;
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(statement, number, SQL_C_CHAR, buffer.data(),
-                              static_cast<SQLLEN>(buffer.size()), &indicator);
+    SQLRETURN rc = SQLGetData(statement, number, SQL_C_CHAR, buffer, static_cast<SQLLEN>(size),
+                              &indicator);
     if (rc == SQL_NO_DATA) return true;  // every piece has been read
     if (!SQL_SUCCEEDED(rc)) ReadFailed(statement, column);
     if (indicator == SQL_NULL_DATA) return false;
     // A piece that filled the buffer leaves room for the terminating zero only.
-    size_t room = buffer.size() - 1;
+    size_t room = size - 1;
     size_t got = (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
                      ? room
                      : static_cast<size_t>(indicator);
-    out->append(buffer.data(), got);
+    out->append(buffer, got);
     if (rc == SQL_SUCCESS) return true;
     if (got < room) return true;  // a warning other than truncation: the value is whole
-    if (indicator != SQL_NO_TOTAL && static_cast<size_t>(indicator) - room > buffer.size()) {
-      buffer.resize(static_cast<size_t>(indicator) - room + 1);
+    size_t wanted = indicator == SQL_NO_TOTAL ? size * 2
+                                              : static_cast<size_t>(indicator) - room + 1;
+    if (wanted > size) {
+      rest.resize(wanted);
+      buffer = rest.data();
+      size = rest.size();
     }
   }
 }
