@@ -74,6 +74,7 @@ class OdbcUseConnectionTest : public ::testing::Test, public OdbcWorkbook {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSqliteOdbcDriver)) {
+      if (adodb::testing::InCi()) FAIL() << "The SQLite ODBC driver is missing: " << kSqliteOdbcDriver;
       GTEST_SKIP() << "The SQLite ODBC driver is not installed (package libsqliteodbc).";
     }
   }

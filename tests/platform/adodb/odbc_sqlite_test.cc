@@ -20,8 +20,7 @@ class OdbcSqliteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSqliteOdbcDriver)) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") {
+      if (InCi()) {
         FAIL() << "The SQLite ODBC driver is missing: " << kSqliteOdbcDriver;
       }
       GTEST_SKIP() << "The SQLite ODBC driver is not installed (package libsqliteodbc).";

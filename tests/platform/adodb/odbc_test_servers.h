@@ -50,6 +50,12 @@ inline std::optional<PostgresServer> FindPostgresServer() {
   return server;
 }
 
+// True when the tests run in CI, where a missing data source is a failure, not a skip.
+inline bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
 // A fixture whose tests need the PostgreSQL server: in CI a missing server fails the test,
 // elsewhere it skips with the way to get one.
 class PostgresTest : public ::testing::Test {
@@ -60,8 +66,7 @@ class PostgresTest : public ::testing::Test {
       server_ = *found;
       return;
     }
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") {
+    if (InCi()) {
       FAIL() << "The PostgreSQL test server is missing (LUMORA_PG_* variables are not set); "
                 "CI runs the tests through scripts/test, which starts it.";
     }
