@@ -260,6 +260,19 @@ TEST_F(OdbcPostgresTest, PasswordFromAPgpassFileInsteadOfTheConnectionString) {
   }
 }
 
+TEST_F(OdbcPostgresTest, DataSourceNameKeepsTheCredentialsOutOfTheString) {
+  if (server_.dsn.empty()) GTEST_SKIP() << "No data source name for the test server.";
+  for (const std::string& text :
+       {"DSN=" + server_.dsn, "Provider=MSDASQL;Data Source=" + server_.dsn}) {
+    SCOPED_TRACE(text);
+    Connection connection;
+    connection.Open(text);
+    Recordset rs;
+    rs.Open("SELECT \"Имя\" FROM \"Сотрудники\" WHERE \"Код\" = 4", connection);
+    EXPECT_EQ(rs.GetFields().Item(0).Value(), Variant("Ёлкин Фёдор"));
+  }
+}
+
 // Connections that cannot be opened: one clear error naming the cause, the connection left
 // closed and usable, no password in the message.
 TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {

@@ -22,6 +22,7 @@ inline constexpr const char* kPostgresDriver = "PostgreSQL Unicode";
 
 struct PostgresServer {
   std::string host, port, database, user, password;
+  std::string dsn;  // a data source name holding the credentials; empty when not defined
 
   // A connection string with the given parts; an empty `password` leaves Pwd out.
   std::string ConnectionString(const std::string& with_password, const std::string& extra = "")
@@ -42,7 +43,8 @@ inline std::optional<PostgresServer> FindPostgresServer() {
     return std::string(value == nullptr ? "" : value);
   };
   PostgresServer server{get("LUMORA_PG_HOST"), get("LUMORA_PG_PORT"), get("LUMORA_PG_DATABASE"),
-                        get("LUMORA_PG_USER"), get("LUMORA_PG_PASSWORD")};
+                        get("LUMORA_PG_USER"), get("LUMORA_PG_PASSWORD"),
+                        get("LUMORA_PG_DSN")};
   if (server.host.empty() || server.port.empty() || server.database.empty() ||
       server.user.empty()) {
     return std::nullopt;
