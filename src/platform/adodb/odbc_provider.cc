@@ -3,6 +3,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/adodb/ado_error.h"
@@ -78,12 +79,26 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
   }
   std::vector<OdbcColumn> columns;
   for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
-    SQLCHAR name[512] = {};
+    std::vector<SQLCHAR> name(1024);
     SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!SQL_SUCCEEDED(SQLDescribeCol(statement, number, name, sizeof name, &name_length,
-                                      &sql_type, &size, &digits, &nullable))) {
-      Fail("The query's fields could not be read", SQL_HANDLE_STMT, statement);
+    auto describe = [&] {
+      if (!SQL_SUCCEEDED(SQLDescribeCol(statement, number, name.data(),
+                                        static_cast<SQLSMALLINT>(name.size()), &name_length,
+                                        &sql_type, &size, &digits, &nullable))) {
+        Fail("The query's fields could not be read", SQL_HANDLE_STMT, statement);
+      }
+    };
+    describe();
+    // A name that filled the buffer may have been cut: some drivers report the cut length
+    // rather than the whole one, so the buffer grows until the name leaves room.
+    constexpr size_t kLongestName = 16384;  // the buffer length is a SQLSMALLINT
+    while (name_length >= static_cast<SQLSMALLINT>(name.size() - 1) &&
+           name.size() < kLongestName) {
+      name.assign(std::min(kLongestName,
+                           std::max(name.size() * 2, static_cast<size_t>(name_length) + 1)),
+                  0);
+      describe();
     }
     char type_name[128] = {};
     SQLSMALLINT type_name_length = 0;
@@ -91,7 +106,10 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
                                        sizeof type_name, &type_name_length, nullptr))) {
       type_name[0] = '\0';
     }
-    columns.push_back(ClassifyColumn(reinterpret_cast<const char*>(name), sql_type, type_name));
+    size_t name_size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)),
+                                name.size() - 1);
+    columns.push_back(ClassifyColumn(
+        std::string(reinterpret_cast<const char*>(name.data()), name_size), sql_type, type_name));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
   if (columns.empty()) return result;

@@ -97,6 +97,11 @@ TEST_F(OdbcSqliteTest, SqlOfTheDriversDialectWithCyrillicText) {
   ASSERT_EQ(rs->RecordCount(), 1);
   EXPECT_EQ(rs->GetFields().Item("Итог").Value(), Variant("Чай зелёный!"));
   EXPECT_EQ(rs->GetFields().Item("n").Value(), Variant(1.0));
+  // A field name longer than the first buffer for names comes whole.
+  std::string long_name;
+  for (int i = 0; i < 1200; ++i) long_name += "Ж";
+  auto named = Query("SELECT 1 AS \"" + long_name + "\"");
+  EXPECT_EQ(named->GetFields().Item(0).Name(), long_name);
   // An empty result: BOF and EOF together, fields still described.
   auto none = Query("SELECT \"Код\" FROM \"Товары\" WHERE \"Код\" > 100");
   EXPECT_TRUE(none->Bof());
