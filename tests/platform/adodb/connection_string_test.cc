@@ -91,9 +91,9 @@ TEST(ConnectionStringTest, SelectsTheProvider) {
       {"Provider=SQLOLEDB;Data Source=srv;Pwd=secret", "Provider 'SQLOLEDB' is not available."},
       {"Provider='Microsoft.Jet.OLEDB.3.51';Data Source=a.xls",
        "Provider 'Microsoft.Jet.OLEDB.3.51' is not available."},
-      {"Driver={PostgreSQL Unicode};Server=localhost;Pwd=secret",
-       "ODBC data sources (Driver= or DSN=) are not available yet."},
-      {"DSN=reports;Pwd=secret", "ODBC data sources (Driver= or DSN=) are not available yet."},
+      {"DSN=lumora_no_such_source;Pwd=secret",
+       "The ODBC data source could not be opened: [unixODBC][Driver Manager]Data source name not "
+       "found and no default driver specified"},
       {"Data Source=a.xlsx", "The connection string names no provider (Provider=, Driver= or DSN=)."},
       {"Provider=Microsoft.ACE.OLEDB.12.0", "The connection string names no workbook file (Data "
                                             "Source is missing)."},
