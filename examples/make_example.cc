@@ -3,6 +3,7 @@
 // with tables that use a named range, a whole sheet, attached and horizontal queries, a
 // query with its own destination, named cells, a macro parameter, grid, autoformat and
 // autofilter.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,11 +74,17 @@ void FillSales(excel::Worksheet& sheet) {
   std::vector<std::vector<Variant>> rows = {
       {"Дата", "Город", "Менеджер", "Товар", "Количество", "Цена", "Сумма"}};
   double start = excel::SerialFromYmd(2024, 1, 9);
+  // A fixed pseudo-random sequence, so that every build writes the same workbook.
+  uint32_t seed = 20240109;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % n);
+  };
   for (int i = 0; i < 120; ++i) {
-    int good = (i * 7 + 3) % 5;
-    double quantity = 1 + (i * 13) % 20;
-    rows.push_back({excel::DateSerial{start + (i * 3) % 170}, cities[(i * 5 + 1) % 6],
-                    managers[(i * 3) % 4], goods[good], quantity, prices[good],
+    int good = next(5);
+    double quantity = 1 + next(25);
+    rows.push_back({excel::DateSerial{start + (i * 3) / 2 - next(2)}, cities[next(6)],
+                    managers[next(4)], goods[good], quantity, prices[good],
                     quantity * prices[good]});
   }
   sheet.Cells(1, 1).SetValues(rows);

@@ -11,8 +11,8 @@ ROWS = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
 
 def add_name(wb, name, ref):
     dn = DefinedName(name, attr_text=ref)
-    if hasattr(wb.defined_names, "add"):
-        wb.defined_names.add(dn)
+    if hasattr(wb.defined_names, "append"):  # openpyxl 3.0
+        wb.defined_names.append(dn)
     else:
         wb.defined_names[name] = dn
 

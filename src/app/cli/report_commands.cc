@@ -1,4 +1,5 @@
 // lumora tables, preview and sql: read-only looks at a workbook.
+#include <filesystem>
 #include <iostream>
 
 #include "app/cli/commands.h"
@@ -106,12 +107,17 @@ int RunPreview(const PreviewOptions& options) {
 }
 
 int RunSql(const SqlOptions& options) {
-  WorkbookSession session;
-  if (!session.Open(options.book)) return kExitUsage;
+  // The workbook provider reads the file itself; the object model is not needed here.
+  std::error_code ec;
+  std::string path = std::filesystem::absolute(options.book, ec).lexically_normal().string();
+  if (ec || !std::filesystem::is_regular_file(path)) {
+    Complain("cannot read " + options.book + ": no such file");
+    return kExitUsage;
+  }
+  platform::excel::Application app;
   try {
     platform::adodb::Connection connection;
-    connection.Open(lumora::data::WorkbookConnectionString(session.App().Version(),
-                                                            session.Path(), true));
+    connection.Open(lumora::data::WorkbookConnectionString(app.Version(), path, true));
     platform::adodb::Recordset rs;
     rs.SetCursorLocation(platform::adodb::CursorLocation::Client);
     rs.Open(options.sql, connection);

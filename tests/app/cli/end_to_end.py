@@ -32,8 +32,8 @@ def options(output="", clear=False, attach=False, horizontal=False):
 
 def add_name(wb, name, ref):
     dn = DefinedName(name, attr_text=ref)
-    if hasattr(wb.defined_names, "add"):
-        wb.defined_names.add(dn)
+    if hasattr(wb.defined_names, "append"):  # openpyxl 3.0
+        wb.defined_names.append(dn)
     else:
         wb.defined_names[name] = dn
 
@@ -121,13 +121,14 @@ class RefreshEndToEnd(unittest.TestCase):
         add_name(book.wb, "Строкой", "'Отчёт'!$A$10:$A$11")
         add_name(book.wb, "Постоянная", "0.5")
         by_city = "SELECT Город, SUM(Сумма) AS Итого FROM [Данные$] GROUP BY Город ORDER BY Город"
-        book.table(1, "Итоги", "Итоги", border=True, style=7, autofilter=True)
+        book.table(1, "Итоги", "Итоги", border=True, style=7)
         book.query(1, 1, by_city)
         book.query(1, 2, "SELECT 'Всего', SUM(Сумма) FROM [Данные$]")
         book.table(2, "Рядом", "Рядом")
         book.query(2, 1, "SELECT Город FROM [Данные$] WHERE Сумма > 9 ORDER BY Сумма", attach=True)
         book.query(2, 2, "SELECT MIN(Дата) AS Первая FROM [Данные$]", attach=True)
-        book.table(3, "Строкой", "Строкой")
+        # Each table sets or clears its sheet's autofilter, so the last one on the sheet decides.
+        book.table(3, "Строкой", "Строкой", autofilter=True)
         book.query(3, 1, by_city, horizontal=True)
         book.save(self.path)
         before = os.path.getmtime(self.path)
@@ -156,10 +157,10 @@ class RefreshEndToEnd(unittest.TestCase):
         self.assertEqual(names["Рядом"].replace("'", ""), "Отчёт!$E$1:$F$3")
         self.assertEqual(names["Строкой"].replace("'", ""), "Отчёт!$A$10:$D$11")
         self.assertEqual(names["Постоянная"], "0.5")
-        # Grid, autoformat and autofilter on the first table.
+        # Grid and autoformat on the first table, autofilter on the last.
         self.assertIsNotNone(report["A1"].border.top.style)
         self.assertTrue(report["A1"].font.b)
-        self.assertEqual(report.auto_filter.ref, "A1:B5")
+        self.assertEqual(report.auto_filter.ref, "A10:D11")
         # The configuration stays very hidden; the other sheet is as it was.
         self.assertEqual(wb["_Config_"].sheet_state, "veryHidden")
         keep = wb["Прочее"]
@@ -190,7 +191,7 @@ class RefreshEndToEnd(unittest.TestCase):
         self.assertEqual(self.values(report, "A1:B4"),
                          [["Город", "Сумма"], ["Орёл", 4], ["Тула", 3], [None, None]])
         self.assertEqual(report["D1"].value, 36)
-        self.assertEqual(report["D2"].value, "Москва")
+        self.assertEqual(report["D2"].value, "O'Brien")  # Latin sorts before Cyrillic
         self.assertNotIn("_QueryTMP_", wb.sheetnames)
 
     def test_a_failing_table_leaves_the_file_as_it_was(self):

@@ -3,6 +3,8 @@
 // and a new instance connecting by itself.
 #include "lumora/data/ado.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,8 +50,10 @@ class UseConnectionTest : public ::testing::Test {
   UseConnectionTest() {
     model_.Data().SetName("Лист1");
     model_.Data().Cells(1, 1).SetValues({{"Город", "Сумма"}, {"Москва", 100}, {"Тула", 50}});
-    path_ = ::testing::TempDir() + "use_connection.xlsx";
-    other_ = ::testing::TempDir() + "use_connection_other.xlsx";
+    // ctest runs the cases of this fixture in parallel processes: each gets its own files.
+    std::string unique = std::to_string(::getpid());
+    path_ = ::testing::TempDir() + "use_connection_" + unique + ".xlsx";
+    other_ = ::testing::TempDir() + "use_connection_other_" + unique + ".xlsx";
     platform::xlsx::SaveWorkbook(model_.Book(), path_);
     model_.Data().Cells(2, 1).SetValues({{"Казань"}});
     platform::xlsx::SaveWorkbook(model_.Book(), other_);  // another workbook: Казань first

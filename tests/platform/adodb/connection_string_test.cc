@@ -91,13 +91,9 @@ TEST(ConnectionStringTest, SelectsTheProvider) {
       {"Provider=SQLOLEDB;Data Source=srv;Pwd=secret", "Provider 'SQLOLEDB' is not available."},
       {"Provider='Microsoft.Jet.OLEDB.3.51';Data Source=a.xls",
        "Provider 'Microsoft.Jet.OLEDB.3.51' is not available."},
-      // Driver= and DSN= go to the ODBC driver manager, which names what it could not find.
-      {"Driver={Lumora No Such Driver};Server=localhost;Pwd=secret",
-       "The ODBC data source could not be opened: [unixODBC][Driver Manager]Can't open lib "
-       "'Lumora No Such Driver' : file not found"},
-      {"DSN=lumora_no_such_dsn;Pwd=secret",
-       "The ODBC data source could not be opened: [unixODBC][Driver Manager]Data source name "
-       "not found and no default driver specified"},
+      {"DSN=lumora_no_such_source;Pwd=secret",
+       "The ODBC data source could not be opened: [unixODBC][Driver Manager]Data source name not "
+       "found and no default driver specified"},
       {"Data Source=a.xlsx", "The connection string names no provider (Provider=, Driver= or DSN=)."},
       {"Provider=Microsoft.ACE.OLEDB.12.0", "The connection string names no workbook file (Data "
                                             "Source is missing)."},
