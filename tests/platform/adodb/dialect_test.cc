@@ -374,6 +374,9 @@ TEST(DialectTest, LiteralsAndFunctions) {
       {"2 ^ 10", "1024", 5},
       {"7 / 2", "3.5", 5},
       {"IsNull(Null)", "True", 11},
+      {"Switch(1 > 2, 'a', 2 > 1, 'b')", "'b'", 202},
+      {"Switch(1 > 2, 'a')", "Null", 202},
+      {"Choose(2, 'x', 'y', 'z')", "'y'", 202},
       {"1 + 2 * 3 - 4 / 2", "5", 5},
       {"-2 ^ 2", "-4", 5},
   };
