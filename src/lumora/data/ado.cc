@@ -86,7 +86,10 @@ void ReleaseSharedAdo() { shared_instance.reset(); }
 
 void UseConnection(excel::Application& app, std::string_view name, bool force, bool header) {
   ADO& ado = SharedAdo(app);
-  if (!force && ado.ConnectionName == name && ado.ConnectionHeader == header) {
+  // Only an open connection is reused: after a failed connect the instance keeps the name it
+  // held, and reusing it closed would run the query on the workbook itself.
+  bool open = ado.Connection && ado.Connection->State() == platform::adodb::ObjectState::Open;
+  if (!force && open && ado.ConnectionName == name && ado.ConnectionHeader == header) {
     // A workbook connection serves only the workbook it was opened on: with another workbook
     // active (or the file moved by a save under a new name) it must not be reused.
     bool same_file = !name.empty() || ado.OpenedFile == ActiveFile(app);

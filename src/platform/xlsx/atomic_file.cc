@@ -54,7 +54,7 @@ void WriteFileAtomically(const std::string& path, std::string_view data, const F
   if (fchmod(fd, mode) != 0) cleanup("cannot set the permissions of the temporary file", errno);
   size_t written = 0;
   while (written < data.size()) {
-    size_t chunk = std::min<size_t>(data.size() - written, size_t{1} << 20);
+    size_t chunk = std::min<size_t>(data.size() - written, size_t{1} << 16);
     if (faults != nullptr && faults->fail_write && faults->fail_write(written)) {
       cleanup("cannot write the temporary file", ENOSPC);
     }

@@ -18,7 +18,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 std::string ZipErrorText(int code) {
   switch (code) {
@@ -53,6 +52,14 @@ std::string ZipErrorText(int code) {
 }
 
 }  // namespace
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes >= (uint64_t{1} << 20) && bytes % (uint64_t{1} << 20) == 0) {
+    return std::to_string(bytes >> 20) + " MiB";
+  }
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
 
 std::string NormalizePartName(std::string_view name) {
   std::string s(name);
@@ -106,6 +113,7 @@ std::string RelsPartOf(std::string_view part) {
 
 Package::Package(std::shared_ptr<const std::string> bytes, PackageLimits limits)
     : bytes_(std::move(bytes)), limits_(limits) {
+  if (bytes_->empty()) throw PartError("", "the file is empty, so it is no .xlsx workbook");
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &error);
@@ -168,7 +176,7 @@ void Package::Stream(std::string_view part,
   if (index < 0) throw PartError(name, "the part is missing from the package");
   if (ClaimedSize(name) > limits_.max_part_bytes) {
     throw PartError(name, "the part claims to inflate beyond the limit of " +
-                              MiB(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+                              SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
   }
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
@@ -183,11 +191,11 @@ void Package::Stream(std::string_view part,
     inflated_total_ += static_cast<uint64_t>(n);
     if (part_total > limits_.max_part_bytes) {
       throw PartError(name, "the part inflates beyond the limit of " +
-                                MiB(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+                                SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
     }
     if (inflated_total_ > limits_.max_total_bytes) {
       throw PartError(name, "the package inflates beyond the limit of " +
-                                MiB(limits_.max_total_bytes) + " in total; refused as a zip bomb");
+                                SizeText(limits_.max_total_bytes) + " in total; refused as a zip bomb");
     }
     sink(buffer.data(), static_cast<size_t>(n));
   }

@@ -58,6 +58,8 @@ class Package {
   uint64_t inflated_total_ = 0;
 };
 
+// "64 KiB", "512 MiB": a byte count as the error messages give caps.
+std::string SizeText(uint64_t bytes);
 // Normalises a part name: "\" becomes "/", a leading "/" goes, "." and ".." steps resolve.
 std::string NormalizePartName(std::string_view name);
 // Resolves a relationship target against the folder of the part that holds the relationship

@@ -355,10 +355,10 @@ int Styles::XfFor(const excel::CellStyle& style, bool force_date) {
   auto found = derived_.find(key);
   if (found != derived_.end()) return found->second;
 
-  XmlNode& xfs = Collection("cellXfs");
-  auto items = Elements(xfs);
+  // Adding a number format, font, fill or border may insert a collection into the style
+  // sheet, which moves its elements: the cell formats are looked up again at the end.
   XmlNode xf;
-  if (base < static_cast<int>(items.size())) {
+  if (auto items = Elements(Collection("cellXfs")); base < static_cast<int>(items.size())) {
     xf = *items[static_cast<size_t>(base)];
   } else {
     xf.name = prefix_ + "xf";
@@ -394,7 +394,8 @@ int Styles::XfFor(const excel::CellStyle& style, bool force_date) {
     xf.SetAttr("applyBorder", "1");
   }
   if (style.quote_prefix) xf.SetAttr("quotePrefix", "1");
-  int index = static_cast<int>(items.size());
+  XmlNode& xfs = Collection("cellXfs");
+  int index = static_cast<int>(Elements(xfs).size());
   xfs.children.push_back(std::move(xf));
   xfs.SetAttr("count", std::to_string(index + 1));
   is_date_.resize(static_cast<size_t>(index) + 1, false);

@@ -232,8 +232,7 @@ excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
   std::streamoff size = file.tellg();
   if (size < 0) throw XlsxError(path, "", "cannot read the file");
   if (static_cast<uint64_t>(size) > options.max_file_bytes) {
-    throw XlsxError(path, "", "the file is larger than " +
-                                  std::to_string(options.max_file_bytes >> 20) + " MiB");
+    throw XlsxError(path, "", "the file is larger than " + SizeText(options.max_file_bytes));
   }
   file.seekg(0);
   auto bytes = std::make_shared<std::string>(static_cast<size_t>(size), '\0');

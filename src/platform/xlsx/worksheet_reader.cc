@@ -348,9 +348,8 @@ class WorksheetHandler : public XmlHandler {
   void AddText(excel::Cell& cell, std::string_view text) {
     context_.text_bytes += text.size();
     if (context_.text_bytes > context_.max_text_bytes) {
-      Fail("the cells' texts add up to more than " +
-           std::to_string(context_.max_text_bytes >> 20) +
-           " MiB (shared texts repeated over many cells); refused");
+      Fail("the cells' texts add up to more than " + SizeText(context_.max_text_bytes) +
+           " (shared texts repeated over many cells); refused");
     }
     cell.SetText(text);
   }

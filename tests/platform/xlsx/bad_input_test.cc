@@ -1,0 +1,220 @@
+// Broken and hostile files: each fails with a clear error naming the file and the part, and
+// none crashes or hangs; damaged files that can be read soundly do load.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "platform/excel/application.h"
+#include "platform/xlsx/workbook_loader.h"
+#include "platform/xlsx/xlsx_error.h"
+#include "tests/platform/xlsx/package_builder.h"
+
+namespace platform::xlsx {
+namespace {
+
+using Parts = std::map<std::string, std::string>;
+
+std::shared_ptr<const std::string> CorpusFile(const std::string& name) {
+  std::ifstream in(std::string(LUMORA_CORPUS_DIR) + "/_malformed/" + name, std::ios::binary);
+  return std::make_shared<const std::string>(std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>());
+}
+
+std::shared_ptr<const std::string> WithSheet(const std::string& sheet_data) {
+  return testing::Zip(testing::MinimalParts(sheet_data));
+}
+
+std::shared_ptr<const std::string> WithPart(const std::string& part, const std::string& contents) {
+  Parts parts = testing::MinimalParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  parts[part] = contents;
+  return testing::Zip(parts);
+}
+
+std::shared_ptr<const std::string> WithoutPart(const std::string& part) {
+  Parts parts = testing::MinimalParts();
+  parts.erase(part);
+  return testing::Zip(parts);
+}
+
+struct Case {
+  std::string name;
+  std::function<std::shared_ptr<const std::string>()> bytes;
+  std::string expected_error;  // "" when the file loads
+  LoadOptions options = {};
+};
+
+std::vector<Case> Cases() {
+  LoadOptions tiny_parts;
+  tiny_parts.package.max_part_bytes = 64 << 10;
+  LoadOptions tiny_total;
+  tiny_total.package.max_total_bytes = 1 << 10;
+  LoadOptions tiny_text;
+  tiny_text.max_cell_text_bytes = 100 << 10;
+  std::string big_row;
+  for (int i = 0; i < 5000; ++i) big_row += "<c><v>12345678</v></c>";
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  for (int i = 0; i < 5000; ++i) deep += "</a>";
+  std::string repeated;  // 40 cells each naming one 4 KiB shared text
+  for (int i = 1; i <= 40; ++i) repeated += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
+  return {
+      // Files from other people's bug reports and fuzzers.
+      {"corpus backslash entry names", [] { return CorpusFile("49609.xlsx"); }, ""},
+      {"corpus wrong shared text counts", [] { return CorpusFile("MalformedSSTCount.xlsx"); }, ""},
+      {"corpus word document", [] { return CorpusFile("clusterfuzz-testcase-minimized-POIFuzzer-5040805309710336.xlsx"); },
+       "not a zip archive"},
+      {"corpus damaged sheet", [] { return CorpusFile("clusterfuzz-testcase-minimized-POIXSSFFuzzer-5937385319563264.xlsx"); },
+       "xl/worksheets/sheet8.xml: row number \"231999999999940\" lies outside the sheet"},
+      {"corpus bad directory offset", [] { return CorpusFile("clusterfuzz-testcase-minimized-XLSX2CSVFuzzer-5025401116950528.xlsx"); },
+       "damaged or truncated"},
+      {"corpus no end of directory", [] { return CorpusFile("clusterfuzz-testcase-minimized-XLSX2CSVFuzzer-5636439151607808.xlsx"); },
+       "not a zip archive"},
+      {"corpus duplicate entries", [] { return CorpusFile("duplicate-filename.xlsx"); },
+       "xl/worksheets/sheet1.xml: the zip archive holds two entries of this name"},
+      {"corpus empty zip", [] { return CorpusFile("invalid.xlsx"); },
+       "[Content_Types].xml: the part is missing"},
+      {"corpus checksum mismatch", [] { return CorpusFile("issue252.xlsx"); },
+       "xl/_rels/workbook.xml.rels: the zip entry is damaged (checksum mismatch)"},
+      {"corpus backslash paths", [] { return CorpusFile("issue_530.xlsx"); }, ""},
+      {"corpus parts found through relationships", [] { return CorpusFile("minimal_package.xlsx"); }, ""},
+      {"corpus huge shared text on row 0", [] { return CorpusFile("poc-shared-strings.xlsx"); },
+       "xl/worksheets/sheet1.xml: row number \"0\" lies outside the sheet"},
+      {"corpus billion laughs", [] { return CorpusFile("poc-xmlbomb.xlsx"); },
+       "xl/sharedStrings.xml: XML document type declarations are not allowed"},
+      {"corpus malformed relationships", [] { return CorpusFile("xlsx-corrupted.xlsx"); },
+       "_rels/.rels: malformed XML"},
+      {"corpus schema naming a remote location (never fetched)", [] { return CorpusFile("xxe_in_schema.xlsx"); }, ""},
+
+      // Hand-made ones.
+      {"not a zip", [] { return std::make_shared<const std::string>("PK? this is a text file"); },
+       "not a zip archive"},
+      {"empty file", [] { return std::make_shared<const std::string>(); }, "the file is empty"},
+      {"truncated zip", [] {
+         auto whole = WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+         return std::make_shared<const std::string>(whole->substr(0, whole->size() * 2 / 3));
+       }, "zip"},
+      {"part inflating past the per-part cap", [big_row] { return WithSheet("<row r=\"1\">" + big_row + "</row>"); },
+       "xl/worksheets/sheet1.xml: the part claims to inflate beyond the limit of 64 KiB per part; refused as a zip bomb",
+       tiny_parts},
+      {"package inflating past the total cap", [] { return WithSheet(""); }, "in total; refused as a zip bomb",
+       tiny_total},
+      {"entity expansion", [] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>");
+       }, "xl/worksheets/sheet1.xml: XML document type declarations are not allowed"},
+      {"external entity", [] {
+         return WithPart("xl/workbook.xml",
+                         "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">&x;</workbook>");
+       }, "xl/workbook.xml: XML document type declarations are not allowed"},
+      {"deep nesting", [deep] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<sheetData/><extLst>" + deep + "</extLst></worksheet>");
+       }, "xl/worksheets/sheet1.xml: XML elements nest deeper than 256 levels"},
+      {"malformed sheet XML", [] { return WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"); },
+       "xl/worksheets/sheet1.xml: malformed XML: mismatched tag"},
+      {"missing sheet part", [] { return WithoutPart("xl/worksheets/sheet1.xml"); },
+       "xl/worksheets/sheet1.xml: the part of sheet \"Data\" is missing from the package"},
+      {"missing workbook part", [] { return WithoutPart("xl/workbook.xml"); },
+       "xl/workbook.xml: the workbook part is missing"},
+      {"missing content types", [] { return WithoutPart("[Content_Types].xml"); },
+       "[Content_Types].xml: the part is missing"},
+      {"sheet naming an unknown relationship", [] {
+         return WithPart("xl/workbook.xml",
+                         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                         "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId9\"/></sheets></workbook>");
+       }, "xl/workbook.xml: sheet \"Data\" refers to relationship \"rId9\", which does not exist"},
+      {"main part of a text document", [] {
+         Parts parts = testing::MinimalParts();
+         std::string& types = parts["[Content_Types].xml"];
+         types.replace(types.find("spreadsheetml.sheet.main"), 24, "wordprocessingml.document.main");
+         return testing::Zip(parts);
+       }, "xl/workbook.xml: the package is a text document, not a workbook"},
+      {"column beyond XFD", [] { return WithSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); },
+       "xl/worksheets/sheet1.xml: cell reference \"XFE1\" lies outside the sheet"},
+      {"row beyond the last", [] { return WithSheet("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
+       "xl/worksheets/sheet1.xml: row number \"1048577\" lies outside the sheet"},
+      {"malformed cell reference", [] { return WithSheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"); },
+       "malformed cell reference \"1A\""},
+      {"dimension claiming billions of cells", [] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<dimension ref=\"A1:XFD1048576\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                         "</sheetData></worksheet>");
+       }, ""},
+      {"duplicate sheet names", [] {
+         Parts parts = testing::MinimalParts();
+         std::string& wb = parts["xl/workbook.xml"];
+         wb.replace(wb.find("</sheets>"), 0, "<sheet name=\"DATA\" sheetId=\"2\" r:id=\"rId1\"/>");
+         return testing::Zip(parts);
+       }, "xl/workbook.xml: The sheet name 'DATA' appears twice"},
+      {"unknown cell type", [] { return WithSheet("<row r=\"1\"><c r=\"A1\" t=\"zz\"><v>1</v></c></row>"); },
+       "xl/worksheets/sheet1.xml: unknown cell type \"zz\""},
+      {"shared text that does not exist", [] { return WithSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); },
+       "cell A1 refers to shared text \"7\", which does not exist"},
+      {"number that is no number", [] { return WithSheet("<row r=\"1\"><c r=\"B1\"><v>12abc</v></c></row>"); },
+       "cell B1 holds \"12abc\", which is no number"},
+      {"date that is no date", [] { return WithSheet("<row r=\"1\"><c r=\"B1\" t=\"d\"><v>yesterday</v></c></row>"); },
+       "cell B1 holds \"yesterday\", which is no date"},
+      {"one shared text repeated past the text cap", [repeated] {
+         Parts parts = testing::MinimalParts(repeated);
+         parts["xl/sharedStrings.xml"] =
+             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+             std::string(4096, 'x') + "</t></si></sst>";
+         return testing::Zip(parts);
+       }, "xl/worksheets/sheet1.xml: the cells' texts add up to more than 100 KiB", tiny_text},
+      {"overlapping merged areas", [] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+                         "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/></mergeCells></worksheet>");
+       }, "merged area \"B2:C3\" overlaps another merged area"},
+  };
+}
+
+class BadInput : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BadInput, FailsClearlyOrLoads) {
+  const Case& c = GetParam();
+  excel::Application app;
+  auto bytes = c.bytes();
+  if (c.expected_error.empty()) {
+    EXPECT_NO_THROW(LoadWorkbookFromBytes(bytes, "bad.xlsx", app, c.options));
+    return;
+  }
+  try {
+    LoadWorkbookFromBytes(bytes, "bad.xlsx", app, c.options);
+    FAIL() << "loaded without error";
+  } catch (const XlsxError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message.rfind("bad.xlsx: ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.expected_error), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           std::string name = param.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST(BadInput, MissingFileNamesThePath) {
+  excel::Application app;
+  try {
+    LoadWorkbook("/nonexistent/folder/book.xlsx", app);
+    FAIL();
+  } catch (const XlsxError& e) {
+    EXPECT_STREQ(e.what(), "/nonexistent/folder/book.xlsx: cannot open the file: No such file or directory");
+  }
+  EXPECT_EQ(app.GetWorkbooks().Count(), 0);
+}
+
+}  // namespace
+}  // namespace platform::xlsx

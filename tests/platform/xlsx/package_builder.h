@@ -1,0 +1,61 @@
+// Builds small .xlsx packages part by part for tests: a minimal valid workbook whose parts a
+// test replaces to make a file hostile or broken.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/xlsx/package_writer.h"
+
+namespace platform::xlsx::testing {
+
+inline std::string SheetXml(const std::string& sheet_data) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+         "<sheetData>" + sheet_data + "</sheetData></worksheet>";
+}
+
+inline std::map<std::string, std::string> MinimalParts(const std::string& sheet_data = "") {
+  std::map<std::string, std::string> parts;
+  parts["[Content_Types].xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+      "</Types>";
+  parts["_rels/.rels"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+      "</Relationships>";
+  parts["xl/workbook.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  parts["xl/_rels/workbook.xml.rels"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+      "</Relationships>";
+  parts["xl/sharedStrings.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"1\" "
+      "uniqueCount=\"1\"><si><t>hello</t></si></sst>";
+  parts["xl/worksheets/sheet1.xml"] = SheetXml(sheet_data);
+  return parts;
+}
+
+inline std::shared_ptr<const std::string> Zip(const std::map<std::string, std::string>& parts,
+                                              int level = 6) {
+  PackageWriter writer(level);
+  for (const auto& [name, contents] : parts) writer.Add(name, contents);
+  return std::make_shared<const std::string>(writer.Finish());
+}
+
+}  // namespace platform::xlsx::testing

@@ -1,0 +1,156 @@
+// Round trips of what the object model holds: a workbook built through the model is saved,
+// read back by this loader and by openpyxl, and every feature arrives as it was set.
+#include <gtest/gtest.h>
+
+#include "platform/excel/application.h"
+#include "platform/excel/range.h"
+#include "platform/xlsx/package.h"
+#include "platform/xlsx/workbook_loader.h"
+#include "platform/xlsx/workbook_saver.h"
+#include "platform/xlsx/xlsx_error.h"
+#include "tests/platform/xlsx/workbook_snapshot.h"
+#include "tests/platform/xlsx/xlsx_test_support.h"
+
+namespace platform::xlsx {
+namespace {
+
+using excel::Variant;
+
+// A workbook with one of everything the file must carry.
+excel::Workbook& BuildReport(excel::Application& app) {
+  excel::Workbook& book = app.GetWorkbooks().Add();
+  excel::Worksheet& report = *book.ActiveSheet();
+  report.SetName("Отчёт");
+  report.Cells(1, 1).SetValue(Variant("Имя"));
+  report.Cells(1, 2).SetValue(Variant("Сумма"));
+  report.Cells(2, 1).SetValue(Variant("  blanks and a\nline break  "));
+  report.Cells(7, 1).SetValue(Variant("a control character \x01 and a lone \r"));
+  report.Cells(2, 2).SetValue(Variant(1234.5));
+  report.Cells(3, 1).SetValue(Variant("_x0041_ stays literal"));
+  report.Cells(3, 2).SetValue(Variant(-0.1));
+  report.Cells(4, 1).SetValue(Variant(true));
+  report.Cells(4, 2).SetValue(Variant(excel::DateSerial{41633.75}));  // 25.12.2013 18:00
+  report.Cells(5, 1).SetValue(Variant(excel::CellError::NA));
+  report.Cells(5, 2).SetValue(Variant("=SUM(B2:B3)"));
+  report.Cells(6, 1).SetValue(Variant("'0123"));  // typed with an apostrophe: stays text
+  report.Cells(6, 2).SetValue(Variant("25.12.2013"));  // typed: becomes a date
+  report.GetRange("A10:C10").Merge();
+  report.GetRange("D1").GetValidation().Add(3, "a;b;c");
+  book.GetNames().Add("Итого", "=Отчёт!$B$2:$B$3");
+  report.GetRange("D2").GetValidation().Add(3, "=Итого");
+  book.GetNames().Add("Отчёт!Local", "=Отчёт!$A$1", false);
+  book.GetNames().Add("Rate", "=0.5");
+  book.GetNames().Add("Twice", "=Rate*2");
+  report.GetRange("A1:B6").AutoFilter();
+  report.SetColumnWidth(2, 20.5);
+  report.SetSelection(excel::Area{2, 2, 4, 3}, 3, 3);
+
+  excel::Worksheet& config = book.GetWorksheets().Append("_Config_");
+  config.Cells(2, 1).SetValue(Variant("Лум1"));
+  config.Cells(2, 54).SetValue(Variant("SELECT * FROM [Отчёт$]"));
+  config.SetVisible(excel::SheetVisibility::VeryHidden);
+  excel::Worksheet& hidden = book.GetWorksheets().Append("Hidden sheet");
+  hidden.Cells(1, 1).SetValue(Variant(7));
+  hidden.SetVisible(excel::SheetVisibility::Hidden);
+  return book;
+}
+
+TEST(RoundTrip, ModelFeaturesComeBackThroughOurLoader) {
+  testing::TempFolder folder("model-features");
+  excel::Application app;
+  excel::Workbook& book = BuildReport(app);
+  std::string path = folder.File("report.xlsx");
+  SaveWorkbook(book, path);
+  EXPECT_EQ(book.FullName(), path);
+
+  excel::Application other;
+  excel::Workbook& loaded = LoadWorkbook(path, other);
+  EXPECT_EQ("", testing::FirstDifference(testing::Snapshot(book), testing::Snapshot(loaded)));
+  const excel::Worksheet& report = loaded.GetWorksheets().Item("Отчёт");
+  EXPECT_EQ(report.Store().Extra(5, 2)->formula, "SUM(B2:B3)");
+  EXPECT_EQ(report.Store().Find(6, 1)->TextView(), "0123");
+  EXPECT_EQ(report.Store().Find(6, 2)->Kind(), excel::VariantKind::Date);
+  EXPECT_EQ(loaded.GetWorksheets().Item("_Config_").Visible(), excel::SheetVisibility::VeryHidden);
+
+  // A formula the program wrote has no cached value: the file asks for recalculation.
+  Package package(std::make_shared<const std::string>(testing::ReadWhole(path)));
+  EXPECT_NE(package.Read("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
+}
+
+TEST(RoundTrip, OpenpyxlReadsWhatWeWrote) {
+  testing::TempFolder folder("openpyxl-reads");
+  excel::Application app;
+  excel::Workbook& book = BuildReport(app);
+  std::string path = folder.File("report.xlsx");
+  SaveWorkbook(book, path);
+  int status = 0;
+  std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
+  ASSERT_EQ(status, 0) << dump;
+  const char* expected[] = {
+      "active Отчёт",
+      "sheet Отчёт visible",
+      "cell Отчёт!A1 str 'Имя'",
+      "cell Отчёт!A2 str '  blanks and a\\nline break  '",
+      "cell Отчёт!B2 float 1234.5",
+      "cell Отчёт!A3 str '_x0041_ stays literal'",
+      "cell Отчёт!B3 float -0.1",
+      "cell Отчёт!A4 bool True",
+      "cell Отчёт!B4 datetime '2013-12-25T18:00:00'",
+      "cell Отчёт!A5 str '#N/A'",
+      "cell Отчёт!B5 str '=SUM(B2:B3)'",
+      "cell Отчёт!A6 str '0123'",
+      "cell Отчёт!B6 datetime '2013-12-25T00:00:00'",
+      "merged Отчёт A10:C10",
+      "validation Отчёт list D1 \"a,b,c\"",
+      "validation Отчёт list D2 Итого",
+      "autofilter Отчёт A1:B6",
+      "width Отчёт B 20.5",
+      "sheet _Config_ veryHidden",
+      "cell _Config_!A2 str 'Лум1'",
+      "cell _Config_!BB2 str 'SELECT * FROM [Отчёт$]'",
+      "sheet Hidden sheet hidden",
+      "cell Hidden sheet!A1 int 7",
+      "name Итого Отчёт!$B$2:$B$3 visible",
+      "name Rate 0.5 visible",
+      "name Twice Rate*2 visible",
+      "name Отчёт!Local Отчёт!$A$1 hidden",
+  };
+  for (const char* line : expected) {
+    EXPECT_TRUE(testing::HasLine(dump, line)) << "missing: " << line << "\nin:\n" << dump;
+  }
+}
+
+TEST(RoundTrip, OpenpyxlWrittenWorkbookLoads) {
+  testing::TempFolder folder("openpyxl-writes");
+  std::string path = folder.File("written.xlsx");
+  int status = 0;
+  std::string out = testing::RunPython("openpyxl_write.py", path, &status);
+  ASSERT_EQ(status, 0) << out;
+  excel::Application app;
+  excel::Workbook& book = LoadWorkbook(path, app);
+  excel::Worksheet& data = book.GetWorksheets().Item("Данные");
+  EXPECT_EQ(data.Cells(1, 1).Value(), Variant("Имя"));
+  EXPECT_EQ(data.Cells(1, 2).Value(), Variant(42));
+  EXPECT_EQ(data.Cells(1, 3).Value(), Variant(-0.125));
+  EXPECT_EQ(data.Cells(1, 4).Value(), Variant(true));
+  ASSERT_TRUE(data.Cells(1, 5).Value().IsDate());
+  EXPECT_NEAR(data.Cells(1, 5).Value().AsDate().serial, 41633 + 18.5 / 24, 1e-9);
+  EXPECT_EQ(data.Cells(1, 6).Value(), Variant(excel::DateSerial{excel::SerialFromYmd(1999, 1, 2)}));
+  EXPECT_EQ(data.Cells(1, 7).Formula(), "=B1*2");
+  EXPECT_EQ(data.Cells(2, 1).Value(), Variant(" leading and trailing "));
+  ASSERT_EQ(data.MergedAreas().size(), 1u);
+  EXPECT_EQ(data.MergedAreas()[0], (excel::Area{4, 1, 5, 3}));
+  ASSERT_EQ(data.Validations().size(), 1u);
+  EXPECT_EQ(data.Validations()[0].formula1, "red;green;blue");
+  EXPECT_EQ(data.Validations()[0].area, (excel::Area{6, 2, 8, 2}));
+  EXPECT_EQ(data.AutoFilterArea(), (excel::Area{1, 1, 2, 7}));
+  EXPECT_DOUBLE_EQ(data.ColumnWidths().at(2), 25.5);
+  EXPECT_EQ(book.GetWorksheets().Item("Hidden").Visible(), excel::SheetVisibility::Hidden);
+  EXPECT_EQ(book.GetWorksheets().Item("_Config_").Visible(), excel::SheetVisibility::VeryHidden);
+  EXPECT_EQ(book.GetWorksheets().Item("_Config_").Cells(3, 2).Value(), Variant("stored"));
+  EXPECT_EQ(book.GetNames().Item("Total").RefersTo(), "='Данные'!$B$1:$C$1");
+  EXPECT_EQ(book.GetNames().Item("Rate").RefersTo(), "=0.5");
+}
+
+}  // namespace
+}  // namespace platform::xlsx
