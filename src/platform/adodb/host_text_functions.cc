@@ -176,9 +176,6 @@ bool Match(const std::u32string& p, size_t pi, const std::u32string& s, size_t s
         bool negate = k < close && (p[k] == U'!' || p[k] == U'^');
         if (negate) ++k;
         bool hit = false;
-        if (k == close) {
-          hit = false;
-        }
         for (; k < close; ++k) {
           if (k + 2 < close && p[k + 1] == U'-') {
             if (s[si] >= p[k] && s[si] <= p[k + 2]) hit = true;

@@ -66,6 +66,26 @@ const std::map<std::string, FunctionRule>& Rules() {
                  return Typed{"COALESCE(" + a[0].sql + (text ? ", '')" : ", 0)"),
                               a[0].type == ValueType::Null ? ValueType::Integer : a[0].type};
                }};
+    r["SWITCH"] = {2, 64, [](const Args& a) {
+                     // Switch(condition1, value1, ...): the value of the first true condition.
+                     std::string sql = "(CASE";
+                     ValueType type = ValueType::Null;
+                     for (size_t i = 0; i + 1 < a.size(); i += 2) {
+                       sql += " WHEN " + a[i].sql + " THEN " + a[i + 1].sql;
+                       type = Translator::Merge(type, a[i + 1].type);
+                     }
+                     return Typed{sql + " END)", type};
+                   }};
+    r["CHOOSE"] = {2, 64, [](const Args& a) {
+                     // Choose(index, value1, value2, ...): the index-th value (1-based).
+                     std::string sql = "(CASE CAST(" + a[0].sql + " AS INTEGER)";
+                     ValueType type = ValueType::Null;
+                     for (size_t i = 1; i < a.size(); ++i) {
+                       sql += " WHEN " + std::to_string(i) + " THEN " + a[i].sql;
+                       type = Translator::Merge(type, a[i].type);
+                     }
+                     return Typed{sql + " END)", type};
+                   }};
     r["ISNULL"] = {1, 1, [](const Args& a) {
                      return Typed{"(" + a[0].sql + " IS NULL)", ValueType::Boolean};
                    }};

@@ -22,7 +22,13 @@ struct CacheEntry {
   long long size = 0;
   long long modified_ns = 0;
   std::shared_ptr<const TableSource> tables;
+  unsigned long long last_use = 0;
 };
+
+// Parsed workbooks kept at most; the one used longest ago goes first. Connections still
+// open on an evicted workbook keep it alive through their own reference.
+constexpr size_t kCachedWorkbooks = 4;
+unsigned long long use_counter = 0;
 
 std::mutex& CacheMutex() {
   static std::mutex mutex;
@@ -79,12 +85,21 @@ std::shared_ptr<const TableSource> OpenWorkbookFile(const std::string& path) {
     auto found = Cache().find(path);
     if (found != Cache().end() && found->second.size == size &&
         found->second.modified_ns == modified) {
+      found->second.last_use = ++use_counter;
       return found->second.tables;
     }
   }
   std::shared_ptr<const TableSource> tables = ReadWorkbook(path);
   std::lock_guard<std::mutex> lock(CacheMutex());
-  Cache()[path] = CacheEntry{size, modified, tables};
+  auto& cache = Cache();
+  cache[path] = CacheEntry{size, modified, tables, ++use_counter};
+  while (cache.size() > kCachedWorkbooks) {
+    auto oldest = cache.begin();
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+      if (it->second.last_use < oldest->second.last_use) oldest = it;
+    }
+    cache.erase(oldest);
+  }
   return tables;
 }
 

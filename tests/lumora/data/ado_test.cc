@@ -3,8 +3,6 @@
 // and a new instance connecting by itself.
 #include "lumora/data/ado.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,10 +48,10 @@ class UseConnectionTest : public ::testing::Test {
   UseConnectionTest() {
     model_.Data().SetName("Лист1");
     model_.Data().Cells(1, 1).SetValues({{"Город", "Сумма"}, {"Москва", 100}, {"Тула", 50}});
-    // ctest runs the cases of this fixture in parallel processes: each gets its own files.
-    std::string unique = std::to_string(::getpid());
-    path_ = ::testing::TempDir() + "use_connection_" + unique + ".xlsx";
-    other_ = ::testing::TempDir() + "use_connection_other_" + unique + ".xlsx";
+    // ctest runs the cases in parallel: each has files of its own.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    path_ = ::testing::TempDir() + name + ".xlsx";
+    other_ = ::testing::TempDir() + name + "_other.xlsx";
     platform::xlsx::SaveWorkbook(model_.Book(), path_);
     model_.Data().Cells(2, 1).SetValues({{"Казань"}});
     platform::xlsx::SaveWorkbook(model_.Book(), other_);  // another workbook: Казань first

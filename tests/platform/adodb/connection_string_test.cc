@@ -86,14 +86,26 @@ TEST(ConnectionStringTest, MasksPasswordsAnywhere) {
   }
 }
 
+TEST(ConnectionStringTest, DriverAndDsnSelectOdbc) {
+  for (const char* text : {"Driver={No Such Driver};Server=localhost;Pwd=secret",
+                           "DSN=no_such_dsn_here;Uid=u;Pwd=secret"}) {
+    SCOPED_TRACE(text);
+    try {
+      OpenProvider(ConnectionString::Parse(text));
+      FAIL() << "opened";
+    } catch (const AdoError& e) {
+      std::string message = e.what();
+      EXPECT_EQ(message.rfind("The ODBC data source could not be opened: ", 0), 0u) << message;
+      EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+    }
+  }
+}
+
 TEST(ConnectionStringTest, SelectsTheProvider) {
   const std::pair<const char*, const char*> cases[] = {
       {"Provider=SQLOLEDB;Data Source=srv;Pwd=secret", "Provider 'SQLOLEDB' is not available."},
       {"Provider='Microsoft.Jet.OLEDB.3.51';Data Source=a.xls",
        "Provider 'Microsoft.Jet.OLEDB.3.51' is not available."},
-      {"DSN=lumora_no_such_source;Pwd=secret",
-       "The ODBC data source could not be opened: [unixODBC][Driver Manager]Data source name not "
-       "found and no default driver specified"},
       {"Data Source=a.xlsx", "The connection string names no provider (Provider=, Driver= or DSN=)."},
       {"Provider=Microsoft.ACE.OLEDB.12.0", "The connection string names no workbook file (Data "
                                             "Source is missing)."},
