@@ -9,6 +9,7 @@
 #include "platform/excel/host_error.h"
 #include "platform/xlsx/cell_file_data.h"
 #include "platform/xlsx/cell_reference.h"
+#include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/formula_text.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/worksheet_part.h"
@@ -75,14 +76,12 @@ class WorksheetHandler : public XmlHandler {
                    SheetState& state)
       : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state) {}
 
-  void SetReader(XmlReader* reader) { reader_ = reader; }
-
   void StartElement(std::string_view name, const char** attributes) override {
+    int depth = ++depth_;
     if (tree_.Open()) {
       tree_.Start(name, attributes);
       return;
     }
-    int depth = reader_->Depth();
     if (depth >= 5 && in_cell_) {
       CellChildStart(name, attributes, depth);
       return;
@@ -119,12 +118,12 @@ class WorksheetHandler : public XmlHandler {
   }
 
   void EndElement(std::string_view name) override {
+    int depth = depth_--;  // the depth the element had
     if (tree_.Open()) {
       tree_.End();
       if (!tree_.Open()) TopLevelElement(tree_.TakeRoot());
       return;
     }
-    int depth = reader_->Depth() + 1;
     if (in_cell_) {
       if (depth == 4) {
         CellEnd();
@@ -192,8 +191,12 @@ class WorksheetHandler : public XmlHandler {
     row_ = row;
     last_row_ = row;
     last_column_ = 0;
+    // Rows are filled left to right: room for the cells the spans hint names, or else for as
+    // many as the previous row had, saves regrowing every row.
+    if (reserve_ == 0) reserve_ = cells_in_row_;
     if (reserve_ > 0) store_.ReserveRow(row, reserve_);
     reserve_ = 0;
+    cells_in_row_ = 0;
     if (!extra.empty()) state_.row_attributes.emplace_back(row, std::move(extra));
   }
 
@@ -209,7 +212,11 @@ class WorksheetHandler : public XmlHandler {
     value_.clear();
     formula_.clear();
     inline_.clear();
-    data_ = CellFileData();
+    data_.attributes.clear();
+    data_.type.clear();
+    data_.inner.clear();
+    data_.rich.clear();
+    data_.shared_group = -1;
     type_ = CellType::Number;
     type_text_.clear();
     style_ = 0;
@@ -270,6 +277,7 @@ class WorksheetHandler : public XmlHandler {
     cell_row_ = row;
     cell_column_ = column;
     last_column_ = column;
+    ++cells_in_row_;
     if (row != row_) {  // a cell naming another row than its own: take it at its word
       row_ = row;
       last_row_ = std::max(last_row_, row);
@@ -384,12 +392,12 @@ class WorksheetHandler : public XmlHandler {
         if (!has_value_) break;
         long index = -1;
         auto result = std::from_chars(value_.data(), value_.data() + value_.size(), index);
-        const auto& texts = context_.shared_strings->texts;
-        if (result.ec != std::errc() || index < 0 || static_cast<size_t>(index) >= texts.size()) {
+        const SharedStringTable& texts = *context_.shared_strings;
+        if (result.ec != std::errc() || index < 0 || static_cast<size_t>(index) >= texts.Size()) {
           Fail("cell " + CellName(cell_row_, cell_column_) + " refers to shared text \"" +
                value_.substr(0, 40) + "\", which does not exist");
         }
-        AddText(cell, texts[static_cast<size_t>(index)]);
+        AddText(cell, texts.Text(static_cast<size_t>(index)));
         auto rich = context_.shared_strings->rich_markup.find(static_cast<uint32_t>(index));
         if (rich != context_.shared_strings->rich_markup.end()) {
           data_.rich = rich->second;
@@ -551,7 +559,7 @@ class WorksheetHandler : public XmlHandler {
   excel::Worksheet& sheet_;
   excel::CellStore& store_;
   SheetState& state_;
-  XmlReader* reader_ = nullptr;
+  int depth_ = 0;
   XmlTreeBuilder tree_;
   bool in_sheet_data_ = false;
   bool in_row_ = false;
@@ -567,6 +575,7 @@ class WorksheetHandler : public XmlHandler {
   int last_row_ = 0;
   int last_column_ = 0;
   int reserve_ = 0;
+  int cells_in_row_ = 0;
   int cell_row_ = 0;
   int cell_column_ = 0;
   uint32_t style_ = 0;
@@ -586,8 +595,7 @@ class WorksheetHandler : public XmlHandler {
 void ReadWorksheet(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
                    SheetState& state) {
   WorksheetHandler handler(context, part, sheet, state);
-  XmlReader reader(handler, part);
-  handler.SetReader(&reader);
+  FastXmlReader reader(handler, part);
   context.package->Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });
   reader.Feed(nullptr, 0, true);
 }
