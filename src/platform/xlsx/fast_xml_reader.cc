@@ -319,6 +319,11 @@ bool FastXmlReader::StartTag(const char* p, const char* end, const char** next) 
   attributes_.clear();
   for (size_t offset : attribute_offsets_) attributes_.push_back(attribute_storage_.data() + offset);
   attributes_.push_back(nullptr);
+  for (size_t i = 2; i + 1 < attributes_.size(); i += 2) {
+    for (size_t k = 0; k < i; k += 2) {
+      if (std::strcmp(attributes_[i], attributes_[k]) == 0) Fail("duplicate attribute", p);
+    }
+  }
   root_seen_ = true;
   names_.append(name.data(), name.size());
   name_ends_.push_back(names_.size());
