@@ -51,9 +51,8 @@ class SheetWriter {
       root.attributes = state_->root.attributes;
     } else {
       root.name = "worksheet";
-      root.attributes = {
-          {"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
-          {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}};
+      root.attributes = {{"xmlns", context_.main_namespace},
+                         {"xmlns:r", context_.relationships_namespace}};
     }
     prefix_ = root.Prefix();
     w_.Open(root.name);
