@@ -466,6 +466,7 @@ class WorksheetHandler : public XmlHandler {
     if (local == "dimension") {
       node.attributes.clear();
     } else if (local == "mergeCells") {
+      std::vector<excel::Area> areas;
       for (const auto& child : node.children) {
         if (child.IsText() || child.Local() != "mergeCell") continue;
         excel::Area area;
@@ -474,11 +475,12 @@ class WorksheetHandler : public XmlHandler {
           Fail("malformed merged area \"" + ref + "\"");
         }
         if (area.Rows() == 1 && area.Columns() == 1) continue;  // a single cell merges nothing
-        try {
-          sheet_.AddMergedArea(area);
-        } catch (const excel::HostError&) {
-          Fail("merged area \"" + ref + "\" overlaps another merged area");
-        }
+        areas.push_back(area);
+      }
+      try {
+        sheet_.AddMergedAreas(areas);
+      } catch (const excel::HostError& e) {
+        Fail(e.what());
       }
       node.children.clear();
     } else if (local == "cols") {

@@ -56,6 +56,15 @@ std::vector<Case> Cases() {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a>";
   for (int i = 0; i < 5000; ++i) deep += "</a>";
+  std::string many_names;  // a workbook of 20,000 defined names loads in bounded time
+  for (int i = 0; i < 20000; ++i) {
+    many_names += "<definedName name=\"n" + std::to_string(i) + "\">Data!$A$" + std::to_string(i % 1000 + 1) +
+                  "</definedName>";
+  }
+  std::string many_merges;  // as does a sheet of 200,000 merged areas
+  for (int i = 1; i <= 200000; ++i) {
+    many_merges += "<mergeCell ref=\"A" + std::to_string(i * 2) + ":B" + std::to_string(i * 2) + "\"/>";
+  }
   std::string repeated;  // 40 cells each naming one 4 KiB shared text
   for (int i = 1; i <= 40; ++i) repeated += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
   return {
@@ -168,11 +177,22 @@ std::vector<Case> Cases() {
              std::string(4096, 'x') + "</t></si></sst>";
          return testing::Zip(parts);
        }, "xl/worksheets/sheet1.xml: the cells' texts add up to more than 100 KiB", tiny_text},
+      {"twenty thousand names", [many_names] {
+         Parts parts = testing::MinimalParts();
+         std::string& wb = parts["xl/workbook.xml"];
+         wb.replace(wb.find("</workbook>"), 0, "<definedNames>" + many_names + "</definedNames>");
+         return testing::Zip(parts);
+       }, ""},
+      {"two hundred thousand merged areas", [many_merges] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+                         "<mergeCells>" + many_merges + "</mergeCells></worksheet>");
+       }, ""},
       {"overlapping merged areas", [] {
          return WithPart("xl/worksheets/sheet1.xml",
                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
                          "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/></mergeCells></worksheet>");
-       }, "merged area \"B2:C3\" overlaps another merged area"},
+       }, "xl/worksheets/sheet1.xml: Cannot merge $B$2:$C$3: it overlaps the merged block $A$1:$B$2"},
   };
 }
 
