@@ -74,7 +74,8 @@ class WorksheetHandler : public XmlHandler {
  public:
   WorksheetHandler(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
                    SheetState& state)
-      : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state) {}
+      : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state),
+        tree_(part) {}
 
   void StartElement(std::string_view name, const char** attributes) override {
     int depth = ++depth_;
@@ -274,6 +275,15 @@ class WorksheetHandler : public XmlHandler {
     if (!has_ref && column > excel::kMaxColumns) {
       Fail("row " + std::to_string(row) + " holds more than 16384 cells");
     }
+    // Writers put cells in order; each one out of order costs an insertion into its row, so a
+    // file of many is refused rather than left to run for hours.
+    if (row < previous_row_ || (row == previous_row_ && column <= previous_column_)) {
+      if (++cells_out_of_order_ > kMaxCellsOutOfOrder) {
+        Fail("more than " + std::to_string(kMaxCellsOutOfOrder) + " cells are out of order");
+      }
+    }
+    previous_row_ = row;
+    previous_column_ = column;
     cell_row_ = row;
     cell_column_ = column;
     last_column_ = column;
@@ -353,12 +363,17 @@ class WorksheetHandler : public XmlHandler {
     }
   }
 
-  void AddText(excel::Cell& cell, std::string_view text) {
-    context_.text_bytes += text.size();
+  // Counts text the cells will hold (values, formulas, kept markup) against the cap.
+  void CountText(size_t bytes) {
+    context_.text_bytes += bytes;
     if (context_.text_bytes > context_.max_text_bytes) {
       Fail("the cells' texts add up to more than " + SizeText(context_.max_text_bytes) +
            " (shared texts repeated over many cells); refused");
     }
+  }
+
+  void AddText(excel::Cell& cell, std::string_view text) {
+    CountText(text.size());
     cell.SetText(text);
   }
 
@@ -443,7 +458,9 @@ class WorksheetHandler : public XmlHandler {
       } else if (shared_index_ >= 0 && formula_.empty()) {
         data_.shared_group = shared_index_;
         auto master = shared_formulas_.find(shared_index_);
-        if (master != shared_formulas_.end()) {
+        // Longer formulas than the host allows (8192 characters) are not translated: their
+        // dependents keep the shared markup only.
+        if (master != shared_formulas_.end() && master->second.text.size() <= 8192) {
           formula_ = ShiftSharedFormula(master->second.text, cell_row_ - master->second.row,
                                   cell_column_ - master->second.column);
         }
@@ -454,6 +471,7 @@ class WorksheetHandler : public XmlHandler {
       excel::CellExtra& extra = store_.MutableExtra(cell_row_, cell_column_);
       if (has_formula_) extra.formula = formula_;
       extra.file_data = data_.Encode();
+      CountText(extra.formula.size() + extra.file_data.size());
     }
   }
 
@@ -484,13 +502,18 @@ class WorksheetHandler : public XmlHandler {
       }
       node.children.clear();
     } else if (local == "cols") {
+      int covered = 0;
       for (const auto& child : node.children) {
         if (child.IsText() || child.Local() != "col") continue;
         int first = std::atoi(child.AttrOr("min", "0").c_str());
         int last = std::atoi(child.AttrOr("max", "0").c_str());
-        const std::string* width = child.Attr("width");
-        if (width == nullptr || first < 1 || last < first) continue;
+        if (first < 1 || last < first) continue;
         last = std::min(last, excel::kMaxColumns);
+        // Column descriptions do not overlap, so together they cover at most every column once.
+        covered += std::max(0, last - first + 1);
+        if (covered > excel::kMaxColumns) Fail("the column descriptions overlap");
+        const std::string* width = child.Attr("width");
+        if (width == nullptr) continue;
         double value = std::strtod(width->c_str(), nullptr);
         for (int c = first; c <= last; ++c) sheet_.SetColumnWidth(c, value);
       }
@@ -578,6 +601,10 @@ class WorksheetHandler : public XmlHandler {
   int last_column_ = 0;
   int reserve_ = 0;
   int cells_in_row_ = 0;
+  int previous_row_ = 0;
+  int previous_column_ = 0;
+  int cells_out_of_order_ = 0;
+  static constexpr int kMaxCellsOutOfOrder = 1 << 16;
   int cell_row_ = 0;
   int cell_column_ = 0;
   uint32_t style_ = 0;

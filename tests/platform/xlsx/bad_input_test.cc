@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/excel/application.h"
+#include "platform/excel/reference.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/xlsx_error.h"
 #include "tests/platform/xlsx/package_builder.h"
@@ -188,6 +189,28 @@ std::vector<Case> Cases() {
                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
                          "<mergeCells>" + many_merges + "</mergeCells></worksheet>");
        }, ""},
+      {"cells out of order", [] {
+         std::string row = "<row r=\"1\">";
+         for (int c = 16384; c >= 1; --c) row += "<c r=\"" + excel::ColumnLetters(c) + "1\"><v>1</v></c>";
+         row += "</row>";
+         std::string rows;
+         for (int r = 0; r < 5; ++r) rows += row;
+         return WithSheet(rows);
+       }, "xl/worksheets/sheet1.xml: more than 65536 cells are out of order"},
+      {"overlapping column descriptions", [] {
+         std::string cols;
+         for (int i = 0; i < 10000; ++i) cols += "<col min=\"1\" max=\"16384\" width=\"3\"/>";
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cols>" +
+                             cols + "</cols><sheetData/></worksheet>");
+       }, "xl/worksheets/sheet1.xml: the column descriptions overlap"},
+      {"millions of elements beside the cells", [] {
+         std::string many;
+         for (int i = 0; i < 2100000; ++i) many += "<a/>";
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+                         "<extLst>" + many + "</extLst></worksheet>");
+       }, "xl/worksheets/sheet1.xml: the part holds more than 2000000 elements besides the cells"},
       {"overlapping merged areas", [] {
          return WithPart("xl/worksheets/sheet1.xml",
                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
