@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/excel/application.h"
+#include "tests/platform/excel/variant_printer.h"
 
 namespace platform::excel::testing {
 

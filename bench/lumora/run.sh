@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Refresh benchmark: `lumora refresh` on a workbook whose tables group a 100,000-row sheet into
+# 1,000 rows and copy it whole (100,000 x 10), load to save, beside openpyxl + sqlite3 doing
+# the same work. Prints seconds, peak memory and the ratio (target: at least 10x faster).
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+/usr/bin/python3 "$here/make_bench_book.py" "$work/book.xlsx"
+measure() {  # prints "seconds peak_kb"
+  local log="$work/time.log"
+  /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>"$work/err.log" || { cat "$work/err.log" >&2; return 1; }
+  cat "$log"
+}
+read -r ours ours_kb < <(measure "$build/lumora" refresh "$work/book.xlsx" --output "$work/ours.xlsx")
+read -r peer peer_kb < <(measure /usr/bin/python3 "$here/peer_refresh.py" "$work/book.xlsx" "$work/peer.xlsx")
+/usr/bin/python3 - "$work/ours.xlsx" <<'PY'
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
+print("check: Итоги rows %d, Копия rows %d" % (wb["Итоги"].max_row, wb["Копия"].max_row))
+PY
+echo "lumora refresh        : ${ours} s, peak ${ours_kb} KB"
+echo "openpyxl + sqlite3    : ${peer} s, peak ${peer_kb} KB"
+awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio: lumora is %.1fx faster end to end (target >= 10x)\n", b / a }'

@@ -1,0 +1,51 @@
+// ODBC provider benchmark: opens a connection string and fetches every row of one query
+// through Connection and Recordset (the client-side cursor keeps them all); prints the time,
+// the row count and the memory held per cell. run.sh runs it beside libpq's own client and
+// Python's sqlite3 on the same data.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/adodb/ado_error.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+
+namespace {
+
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s LABEL CONNECTION-STRING SQL\n", argv[0]);
+    return 2;
+  }
+  try {
+    long before = ResidentBytes();
+    auto start = std::chrono::steady_clock::now();
+    platform::adodb::Connection connection;
+    connection.Open(argv[2]);
+    platform::adodb::Recordset rs;
+    rs.SetCursorLocation(platform::adodb::CursorLocation::Client);
+    rs.Open(argv[3], connection);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    long cells = rs.RecordCount() * rs.FieldCount();
+    long held = ResidentBytes() - before;
+    std::printf("RESULT %s ours_s=%.3f rows=%ld bytes_per_cell=%.0f\n", argv[1], seconds,
+                rs.RecordCount(), cells > 0 ? static_cast<double>(held) / cells : 0.0);
+  } catch (const platform::adodb::AdoError& error) {
+    std::fprintf(stderr, "odbc_bench: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

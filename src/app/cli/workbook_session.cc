@@ -1,0 +1,65 @@
+// Loading, saving and table lookup for the commands.
+#include "app/cli/workbook_session.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "lumora/config/config_layout.h"
+#include "lumora/config/config_sheet.h"
+#include "lumora/config/table_settings.h"
+#include "lumora/data/ado.h"
+#include "platform/xlsx/workbook_loader.h"
+#include "platform/xlsx/workbook_saver.h"
+
+namespace app::cli {
+
+void Complain(const std::string& message) { std::cerr << "lumora: " << message << "\n"; }
+
+WorkbookSession::WorkbookSession() : app_(&ui_) {}
+
+WorkbookSession::~WorkbookSession() { lumora::data::ReleaseSharedAdo(); }
+
+bool WorkbookSession::Open(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  path_ = ec ? path : absolute.lexically_normal().string();
+  try {
+    book_ = &platform::xlsx::LoadWorkbook(path_, app_);
+    return true;
+  } catch (const std::exception& e) {
+    Complain(e.what());
+    return false;
+  }
+}
+
+bool WorkbookSession::Save(const std::string& path) {
+  try {
+    platform::xlsx::SaveWorkbook(*book_, path);
+    return true;
+  } catch (const std::exception& e) {
+    Complain(std::string("not saved: ") + e.what());
+    return false;
+  }
+}
+
+int WorkbookSession::ResolveTable(const std::string& reference) {
+  if (!lumora::config::SheetExists(app_, lumora::config::kConfigSheetName)) {
+    Complain(path_ + " has no Lumora configuration (no _Config_ sheet)");
+    return 0;
+  }
+  int count = lumora::config::TableCount(app_);
+  bool digits = !reference.empty() &&
+                reference.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) {
+    int n = reference.size() > 6 ? -1 : std::stoi(reference);
+    if (n >= 1 && n <= count) return n;
+    Complain("the workbook has no table " + reference + " (it has " + std::to_string(count) +
+             ")");
+    return 0;
+  }
+  int n = lumora::config::FindTable(app_, reference);
+  if (n == 0) Complain("the workbook has no table named " + reference);
+  return n;
+}
+
+}  // namespace app::cli

@@ -1,0 +1,107 @@
+// The ADO wrapper, its shared instance and the connection rule.
+#include "lumora/data/ado.h"
+
+#include "lumora/config/connection_list.h"
+#include "platform/excel/conversions.h"
+#include "platform/excel/workbook.h"
+
+namespace lumora::data {
+namespace {
+
+namespace adodb = platform::adodb;
+namespace excel = platform::excel;
+
+std::unique_ptr<ADO> shared_instance;
+
+void ReplaceFirst(std::string& text, std::string_view placeholder, std::string_view value) {
+  size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+std::string ActiveFile(excel::Application& app) {
+  excel::Workbook* book = app.ActiveWorkbook();
+  return book == nullptr ? "" : book->FullName();
+}
+
+}  // namespace
+
+std::string WorkbookConnectionString(std::string_view host_version, std::string_view file,
+                                     bool header) {
+  double version = 0;
+  excel::ParseNumber(host_version, &version);
+  std::string text(version < 12 ? kJetTemplate : kAceTemplate);
+  ReplaceFirst(text, ":1", file);
+  ReplaceFirst(text, ":2", header ? "Yes" : "No");
+  return text;
+}
+
+void ADO::Create() {
+  Connection = std::make_unique<adodb::Connection>();
+  Recordset = std::make_unique<adodb::Recordset>();
+  ConnectionName = std::string(kNeverConnected);
+  Recordset->SetCursorLocation(adodb::CursorLocation::Client);
+}
+
+void ADO::Destroy() {
+  Disconnect();
+  Recordset.reset();
+  Connection.reset();
+}
+
+void ADO::Connect(std::string_view connection_string, std::string_view name, bool header) {
+  if (!Connection) Create();
+  if (!connection_string.empty()) {
+    Connection->Open(connection_string);
+    ConnectionName = std::string(name);
+    OpenedFile.clear();
+  } else {
+    std::string file = DataSource.empty() ? ActiveFile(*app_) : DataSource;
+    Connection->Open(WorkbookConnectionString(app_->Version(), file, header));
+    ConnectionName.clear();
+    OpenedFile = file;
+  }
+  ConnectionHeader = header;
+}
+
+void ADO::Disconnect() {
+  if (Recordset && Recordset->State() == adodb::ObjectState::Open) Recordset->Close();
+  if (Connection && Connection->State() == adodb::ObjectState::Open) Connection->Close();
+}
+
+adodb::Recordset& ADO::Query(std::string_view sql) {
+  if (!Connection) Create();
+  if (Connection->State() == adodb::ObjectState::Closed) Connect("", "", true);
+  if (Recordset->State() == adodb::ObjectState::Open) Recordset->Close();
+  Recordset->Open(sql, *Connection);
+  return *Recordset;
+}
+
+ADO& SharedAdo(excel::Application& app) {
+  if (!shared_instance) shared_instance = std::make_unique<ADO>(app);
+  shared_instance->SetApplication(app);
+  return *shared_instance;
+}
+
+void ReleaseSharedAdo() { shared_instance.reset(); }
+
+void UseConnection(excel::Application& app, std::string_view name, bool force, bool header) {
+  ADO& ado = SharedAdo(app);
+  // Only an open connection is reused: after a failed connect the instance keeps the name it
+  // held, and reusing it closed would run the query on the workbook itself.
+  bool open = ado.Connection && ado.Connection->State() == platform::adodb::ObjectState::Open;
+  if (!force && open && ado.ConnectionName == name && ado.ConnectionHeader == header) {
+    // A workbook connection serves only the workbook it was opened on: with another workbook
+    // active (or the file moved by a save under a new name) it must not be reused.
+    bool same_file = !name.empty() || ado.OpenedFile == ActiveFile(app);
+    if (same_file) return;
+  }
+  ado.Disconnect();
+  if (name.empty()) {
+    ado.Connect("", "", header);
+    return;
+  }
+  std::string connection_string = config::LookupConnectionString(app, name);
+  if (!connection_string.empty()) ado.Connect(connection_string, name, header);
+}
+
+}  // namespace lumora::data

@@ -1,0 +1,84 @@
+// Execute query and the preview rows.
+#include "lumora/data/query_execution.h"
+
+#include "lumora/config/config_layout.h"
+#include "lumora/config/query_settings.h"
+#include "lumora/config/table_settings.h"
+#include "lumora/data/ado.h"
+#include "lumora/data/macro_parameters.h"
+#include "platform/excel/conversions.h"
+#include "platform/excel/unicode.h"
+
+namespace lumora::data {
+namespace {
+
+namespace excel = platform::excel;
+
+constexpr char kCr = '\r';
+constexpr int kQuerySourceField = 7;
+constexpr int kQueryHeaderField = 8;
+
+std::string Title(excel::Application& app, int table, int query) {
+  return "Lumora - " + config::TableNameAt(app, table) + " - " +
+         config::QueryNameAt(app, query, table);
+}
+
+// The builder's error text: the first six characters, upper-cased, are "ОШИБКА". Only a
+// short prefix is upper-cased; a cut UTF-8 sequence at its end cannot change those six.
+bool IsBuilderError(const std::string& sql) {
+  return excel::UpperCase(std::string_view(sql).substr(0, 32)).rfind("ОШИБКА", 0) == 0;
+}
+
+}  // namespace
+
+platform::adodb::Recordset* ExecuteQuery(excel::Application& app, int table, int query,
+                                         const std::optional<excel::Range>& target, bool force) {
+  std::string substituted;
+  try {
+    std::string sql = excel::ToText(config::ReadSetting(
+        app, excel::Variant(table), config::QueryColumn(query, config::BlockCell::Query)));
+    bool active = config::QueryIsActive(app, query, table);
+    if ((!active && !force) || sql.empty() || IsBuilderError(sql)) return nullptr;
+    substituted = SubstituteParameters(app, sql, target);
+    if (substituted.empty()) return nullptr;
+    UseConnection(app, config::QueryOption(app, kQuerySourceField, query, table), false,
+                  config::QueryOption(app, kQueryHeaderField, query, table) == "True");
+    return &SharedAdo(app).Query(substituted);
+  } catch (const std::exception& e) {
+    std::string title;
+    try {
+      title = Title(app, table, query);
+    } catch (const std::exception&) {
+      title = "Lumora";
+    }
+    app.Ui().MsgBox(std::string("Error SQL") + kCr + kCr + e.what() + kCr + kCr + substituted,
+                    excel::msgbox::kCritical, title);
+    return nullptr;
+  }
+}
+
+std::optional<PreviewRows> PreviewQuery(excel::Application& app, int table, int query) {
+  platform::adodb::Recordset* rs = ExecuteQuery(app, table, query, std::nullopt, true);
+  if (rs == nullptr) return std::nullopt;
+  try {
+    PreviewRows rows;
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+      rows.field_names.push_back(rs->GetFields().Item(i).Name());
+    }
+    for (int n = 0; n < kPreviewRecords && !rs->AtEnd(); ++n, rs->MoveNext()) {
+      std::vector<excel::Variant> record;
+      for (int i = 0; i < rs->FieldCount(); ++i) {
+        excel::Variant v = rs->FieldValue(i);
+        record.push_back(v.IsNull() ? excel::Variant() : v);
+      }
+      rows.records.push_back(std::move(record));
+    }
+    return rows;
+  } catch (const std::exception& e) {
+    app.Ui().MsgBox(std::string("Ошибка вывода запроса") + kCr + kCr + e.what(),
+                    excel::msgbox::kCritical, "Lumora");
+    return std::nullopt;
+  }
+}
+
+}  // namespace lumora::data

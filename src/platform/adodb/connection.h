@@ -1,0 +1,60 @@
+// Connection: the host's data-access connection. Open selects and opens a provider from a
+// connection string; OpenSchema lists the provider's tables.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/adodb/provider.h"
+#include "platform/excel/variant.h"
+
+namespace platform::adodb {
+
+class Recordset;
+
+// The host's object states (adStateClosed, adStateOpen).
+enum class ObjectState : int { Closed = 0, Open = 1 };
+// The host's schema kinds; only the table list is provided.
+enum class SchemaKind : int { Tables = 20 };  // adSchemaTables
+
+class Connection {
+ public:
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens with `connection_string` (which becomes ConnectionString). Throws AdoError when
+  // the connection is already open, the text is malformed, the provider is not available or
+  // cannot open its source; messages never show a password.
+  void Open(std::string_view connection_string);
+  // Opens with the ConnectionString set before.
+  void Open() { Open(std::string(connection_string_)); }
+  // Opens on a provider made elsewhere (tests, in-memory workbooks).
+  void OpenWith(std::unique_ptr<Provider> provider, std::string_view connection_string);
+  // Closes the connection. Throws AdoError when it is not open.
+  void Close();
+
+  ObjectState State() const { return provider_ ? ObjectState::Open : ObjectState::Closed; }
+  // The text given to Open (or set), as it was given.
+  const std::string& ConnectionString() const { return connection_string_; }
+  // Throws AdoError while the connection is open.
+  void SetConnectionString(std::string_view text);
+
+  // The table list as a recordset with the fields TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
+  // TABLE_TYPE and DESCRIPTION. `restrictions` filter by catalog, schema, name and type in
+  // that order; Empty or Null entries do not filter ({Empty, Empty, Empty, "Table"} lists
+  // the tables whose type is TABLE, without regard to case). Throws AdoError when closed.
+  std::unique_ptr<Recordset> OpenSchema(SchemaKind kind,
+                                        const std::vector<excel::Variant>& restrictions = {});
+
+  // The open provider. Throws AdoError when the connection is closed.
+  Provider& ActiveProvider() const;
+
+ private:
+  std::string connection_string_;
+  std::unique_ptr<Provider> provider_;
+};
+
+}  // namespace platform::adodb

@@ -1,0 +1,125 @@
+// Recordset: cursor movement over a complete result, and its fields.
+#include "platform/adodb/recordset.h"
+
+#include "platform/adodb/ado_error.h"
+#include "platform/excel/unicode.h"
+
+namespace platform::adodb {
+namespace {
+
+[[noreturn]] void NoCurrentRecord() {
+  throw AdoError("Either BOF or EOF is True: there is no current record.");
+}
+
+}  // namespace
+
+void Recordset::Open(std::string_view source, const Connection& active_connection) {
+  if (open_) throw AdoError("Operation is not allowed when the object is open.");
+  Provider& provider = active_connection.ActiveProvider();
+  OpenResult(provider.Execute(source));
+}
+
+void Recordset::OpenResult(ResultSet result) {
+  if (open_) throw AdoError("Operation is not allowed when the object is open.");
+  result_ = std::move(result);
+  position_ = 0;
+  open_ = true;
+}
+
+void Recordset::Close() {
+  RequireOpen();
+  open_ = false;
+  result_ = ResultSet();
+  position_ = 0;
+}
+
+void Recordset::RequireOpen() const {
+  if (!open_) throw AdoError("Operation is not allowed when the object is closed.");
+}
+
+bool Recordset::Bof() const {
+  RequireOpen();
+  return result_.records.empty();
+}
+
+bool Recordset::Eof() const {
+  RequireOpen();
+  return position_ >= result_.records.size();
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  position_ = 0;
+}
+
+void Recordset::MoveNext() {
+  RequireOpen();
+  if (position_ >= result_.records.size()) NoCurrentRecord();
+  ++position_;
+}
+
+long Recordset::RecordCount() const {
+  RequireOpen();
+  if (cursor_location_ == CursorLocation::Server) return -1;
+  return static_cast<long>(result_.records.size());
+}
+
+void Recordset::SetCursorLocation(CursorLocation location) {
+  if (open_) throw AdoError("Operation is not allowed when the object is open.");
+  cursor_location_ = location;
+}
+
+int Recordset::FieldCount() const {
+  RequireOpen();
+  return static_cast<int>(result_.fields.size());
+}
+
+bool Recordset::AtEnd() const { return Eof(); }
+
+excel::Variant Recordset::FieldValue(int index) const { return CurrentValue(index); }
+
+const ResultSet& Recordset::Result() const {
+  RequireOpen();
+  return result_;
+}
+
+const excel::Variant& Recordset::CurrentValue(int index) const {
+  RequireOpen();
+  if (index < 0 || index >= static_cast<int>(result_.fields.size())) {
+    throw AdoError("Item cannot be found in the collection: there is no field " +
+                   std::to_string(index) + ".");
+  }
+  if (position_ >= result_.records.size()) NoCurrentRecord();
+  return result_.records[position_][static_cast<size_t>(index)];
+}
+
+const std::string& Field::Name() const {
+  return recordset_->Result().fields[static_cast<size_t>(index_)].name;
+}
+
+DataType Field::Type() const { return recordset_->Result().fields[static_cast<size_t>(index_)].type; }
+
+excel::Variant Field::Value() const { return recordset_->CurrentValue(index_); }
+
+int Fields::Count() const { return recordset_->FieldCount(); }
+
+Field Fields::Item(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw AdoError("Item cannot be found in the collection: there is no field " +
+                   std::to_string(index) + ".");
+  }
+  return Field(*recordset_, index);
+}
+
+Field Fields::Item(std::string_view name) const {
+  const ResultSet& result = recordset_->Result();
+  for (size_t i = 0; i < result.fields.size(); ++i) {
+    if (excel::EqualsIgnoreCase(result.fields[i].name, name)) {
+      return Field(*recordset_, static_cast<int>(i));
+    }
+  }
+  throw AdoError("Item cannot be found in the collection: there is no field '" +
+                 std::string(name) + "'.");
+}
+
+}  // namespace platform::adodb

@@ -1,0 +1,79 @@
+// The parser of the workbook provider's SQL dialect: turns SELECT text into a syntax tree.
+// Statements are parsed in parse_select.cc, expressions and literals in parse_expression.cc.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/adodb/sql_ast.h"
+#include "platform/adodb/sql_tokenizer.h"
+
+namespace platform::adodb {
+
+// Parses one SELECT statement (an optional trailing ";" is allowed). Throws AdoError
+// "Syntax error at line L, column C: ..." naming what was expected and what was found.
+std::unique_ptr<SelectStatement> ParseSelect(std::string_view sql);
+
+// Reads the text between the "#" signs of a date literal: m/d/yyyy, yyyy-mm-dd or
+// dd.mm.yyyy, each with an optional time hh:mm[:ss] [AM|PM], or a time alone. Returns
+// false when the text is no date.
+bool ParseDateLiteral(std::string_view text, double* serial, bool* has_time);
+
+// The recursive-descent parser behind ParseSelect; its methods are split between the
+// statement file and the expression file.
+class Parser {
+ public:
+  explicit Parser(std::string_view sql) : tokens_(Tokenize(sql)) {}
+  std::unique_ptr<SelectStatement> ParseStatement();
+
+ private:
+  // Statements (parse_select.cc).
+  std::unique_ptr<SelectStatement> ParseSelectStatement();
+  SelectCore ParseCore();
+  void ParseSelectList(SelectCore& core);
+  TableRefPtr ParseFromItem();
+  TableRefPtr ParseTablePrimary();
+  std::string ParseAlias(bool require_as);
+
+  // Expressions (parse_expression.cc), lowest precedence first.
+  ExprPtr ParseExpression();
+  ExprPtr ParseEqv();
+  ExprPtr ParseXor();
+  ExprPtr ParseOr();
+  ExprPtr ParseAnd();
+  ExprPtr ParseNot();
+  ExprPtr ParseComparison();
+  ExprPtr ParseConcat();
+  ExprPtr ParseAdditive();
+  ExprPtr ParseMod();
+  ExprPtr ParseIntDiv();
+  ExprPtr ParseMultiplicative();
+  ExprPtr ParseUnary();
+  ExprPtr ParsePower();
+  ExprPtr ParsePrimary();
+  ExprPtr ParseNameReference(std::string first, const Token& at);
+  ExprPtr ParseCall(const Token& name);
+
+  // Token helpers.
+  const Token& Peek(size_t ahead = 0) const;
+  Token Next();
+  static bool IsKeyword(const Token& token, std::string_view keyword);
+  static bool IsReserved(const Token& token);
+  bool PeekKeyword(std::string_view keyword, size_t ahead = 0) const {
+    return IsKeyword(Peek(ahead), keyword);
+  }
+  bool AcceptKeyword(std::string_view keyword);
+  void ExpectKeyword(std::string_view keyword);
+  bool PeekSymbol(std::string_view symbol, size_t ahead = 0) const;
+  bool AcceptSymbol(std::string_view symbol);
+  void ExpectSymbol(std::string_view symbol);
+  [[noreturn]] void Fail(const Token& at, const std::string& expected) const;
+  static ExprPtr MakeExpr(ExprKind kind, const Token& at);
+
+  std::vector<Token> tokens_;
+  size_t pos_ = 0;
+};
+
+}  // namespace platform::adodb

@@ -1,0 +1,36 @@
+// The tokenizer of the workbook provider's SQL dialect: names plain or in [brackets],
+// 'text' and "text", numbers, #date# literals and operators, each with its position.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::adodb {
+
+enum class TokenKind {
+  Name,         // a plain name or keyword: letters of any alphabet, digits, "_", "$"
+  QuotedName,   // [name]: text holds the name without brackets
+  Text,         // 'text' or "text": text holds the value, doubled quotes undone
+  Number,       // text holds the digits as written
+  Date,         // #...#: text holds what stands between the "#" signs
+  Symbol,       // an operator or punctuation: = <> < > <= >= + - * / \ ^ & ( ) , . ! ;
+  End,
+};
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  std::string text;
+  int line = 1;    // 1-based
+  int column = 1;  // 1-based, counted in characters
+};
+
+// Splits `sql` into tokens ending with an End token. Throws AdoError with the position for
+// an unterminated quote, bracket or date literal, and for a character the dialect does not
+// use.
+std::vector<Token> Tokenize(std::string_view sql);
+
+// What a token looks like in a message: "'FROM'", or "the end of the statement".
+std::string Describe(const Token& token);
+
+}  // namespace platform::adodb

@@ -1,0 +1,149 @@
+// The ODBC provider on a second real driver that needs no server: the SQLite ODBC driver on
+// a scratch database file, named by the driver file's path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/adodb/ado_error.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/excel/conversions.h"
+#include "tests/platform/adodb/odbc_test_servers.h"
+
+namespace platform::adodb::testing {
+namespace {
+
+using excel::DateSerial;
+using excel::Variant;
+
+class OdbcSqliteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kSqliteOdbcDriver)) {
+      if (InCi()) {
+        FAIL() << "The SQLite ODBC driver is missing: " << kSqliteOdbcDriver;
+      }
+      GTEST_SKIP() << "The SQLite ODBC driver is not installed (package libsqliteodbc).";
+    }
+    connection_string_ = std::string("Driver=") + kSqliteOdbcDriver +
+                         ";Database=" + folder_.File("склад.db");
+    connection_.Open(connection_string_);
+    for (const char* sql : {
+             "CREATE TABLE \"Товары\" (\"Код\" INTEGER, \"Название\" TEXT, \"Цена\" DOUBLE, "
+             "\"Вес\" REAL, \"Остаток\" NUMERIC(10,2), \"Поступление\" DATE, "
+             "\"Изменено\" TIMESTAMP, \"Время\" TIME, \"Есть\" BOOLEAN, \"Артикул\" VARCHAR(20))",
+             "INSERT INTO \"Товары\" VALUES (1, 'Чай зелёный', 99.9, 0.1, 12.5, '2013-12-25', "
+             "'2013-12-25 09:30:15', '18:00:00', 1, 'A-1')",
+             "INSERT INTO \"Товары\" VALUES (2, 'Кофе', 250, 1.25, -3, '2014-01-01', "
+             "'2014-01-01 00:00:00', '00:00:00', 0, NULL)",
+             "INSERT INTO \"Товары\" (\"Код\", \"Название\") VALUES (3, 'Ёж')",
+             "CREATE VIEW \"Дорогие\" AS SELECT * FROM \"Товары\" WHERE \"Цена\" > 100",
+         }) {
+      Recordset rs;
+      rs.Open(sql, connection_);
+    }
+  }
+
+  std::unique_ptr<Recordset> Query(const std::string& sql) {
+    auto recordset = std::make_unique<Recordset>();
+    recordset->SetCursorLocation(CursorLocation::Client);
+    recordset->Open(sql, connection_);
+    return recordset;
+  }
+
+  ScratchFolder folder_;
+  std::string connection_string_;
+  Connection connection_;
+};
+
+TEST_F(OdbcSqliteTest, TypesValuesAndNulls) {
+  auto rs = Query("SELECT * FROM \"Товары\" ORDER BY \"Код\"");
+  ASSERT_EQ(rs->RecordCount(), 3);
+  Fields fields = rs->GetFields();
+  const std::pair<const char*, DataType> types[] = {
+      {"Код", DataType::Integer},      {"Название", DataType::VarWChar},
+      {"Цена", DataType::Double},      {"Вес", DataType::Double},
+      {"Остаток", DataType::Double},   {"Поступление", DataType::Date},
+      {"Изменено", DataType::Date},    {"Время", DataType::Date},
+      {"Есть", DataType::Boolean},     {"Артикул", DataType::VarWChar},
+  };
+  ASSERT_EQ(fields.Count(), 10);
+  for (int i = 0; i < fields.Count(); ++i) {
+    SCOPED_TRACE(types[i].first);
+    EXPECT_EQ(fields.Item(i).Name(), types[i].first);
+    EXPECT_EQ(fields.Item(i).Type(), types[i].second);
+  }
+  std::vector<std::vector<Variant>> expected = {
+      {1.0, "Чай зелёный", 99.9, 0.1, 12.5, DateSerial{41633},
+       DateSerial{41633 + (9 * 3600 + 30 * 60 + 15) / 86400.0}, DateSerial{0.75}, true, "A-1"},
+      {2.0, "Кофе", 250.0, 1.25, -3.0, DateSerial{41640}, DateSerial{41640}, DateSerial{0},
+       false, Variant::Null()},
+      {3.0, "Ёж", Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
+       Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null()},
+  };
+  std::vector<std::vector<Variant>> got;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::vector<Variant> row;
+    for (int i = 0; i < fields.Count(); ++i) row.push_back(fields.Item(i).Value());
+    got.push_back(row);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(OdbcSqliteTest, SqlOfTheDriversDialectWithCyrillicText) {
+  auto rs = Query(
+      "SELECT \"Название\" || '!' AS \"Итог\", count(*) AS n FROM \"Товары\" "
+      "WHERE \"Название\" LIKE 'Ч%' GROUP BY \"Название\"");
+  ASSERT_EQ(rs->RecordCount(), 1);
+  EXPECT_EQ(rs->GetFields().Item("Итог").Value(), Variant("Чай зелёный!"));
+  EXPECT_EQ(rs->GetFields().Item("n").Value(), Variant(1.0));
+  // A field name longer than the first buffer for names comes whole.
+  std::string long_name;
+  for (int i = 0; i < 1200; ++i) long_name += "Ж";
+  auto named = Query("SELECT 1 AS \"" + long_name + "\"");
+  EXPECT_EQ(named->GetFields().Item(0).Name(), long_name);
+  // An empty result: BOF and EOF together, fields still described.
+  auto none = Query("SELECT \"Код\" FROM \"Товары\" WHERE \"Код\" > 100");
+  EXPECT_TRUE(none->Bof());
+  EXPECT_TRUE(none->Eof());
+  EXPECT_EQ(none->RecordCount(), 0);
+  EXPECT_EQ(none->FieldCount(), 1);
+}
+
+TEST_F(OdbcSqliteTest, OpenSchemaListsTablesAndViews) {
+  auto listed = [](std::unique_ptr<Recordset> rs) {
+    std::vector<std::string> out;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      out.push_back(excel::ToText(rs->GetFields().Item("TABLE_NAME").Value()) + " " +
+                    excel::ToText(rs->GetFields().Item("TABLE_TYPE").Value()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(listed(connection_.OpenSchema(SchemaKind::Tables)),
+            (std::vector<std::string>{"Дорогие VIEW", "Товары TABLE"}));
+  EXPECT_EQ(listed(connection_.OpenSchema(SchemaKind::Tables,
+                                          {Variant(), Variant(), Variant(), Variant("Table")})),
+            (std::vector<std::string>{"Товары TABLE"}));
+}
+
+TEST_F(OdbcSqliteTest, ErrorsCarryTheDriversMessage) {
+  try {
+    Query("SELECT * FROM \"Нет такой\"");
+    FAIL() << "no error";
+  } catch (const AdoError& error) {
+    std::string message = error.what();
+    EXPECT_EQ(message.rfind("The query failed: ", 0), 0u) << message;
+    EXPECT_NE(message.find("no such table: Нет такой"), std::string::npos) << message;
+  }
+  EXPECT_EQ(connection_.State(), ObjectState::Open);
+  // A database in a folder that does not exist cannot be opened.
+  Connection other;
+  EXPECT_THROW(other.Open(std::string("Driver=") + kSqliteOdbcDriver +
+                          ";Database=/nonexistent/folder/x.db"),
+               AdoError);
+  EXPECT_EQ(other.State(), ObjectState::Closed);
+}
+
+}  // namespace
+}  // namespace platform::adodb::testing
