@@ -148,18 +148,24 @@ Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible
            "must not read as a cell reference");
   }
   CheckReferenceText(refers_to);
-  std::string key = UpperCase(local);
-  for (auto& n : names_) {
-    if (n->Scope() == scope && UpperCase(n->LocalName()) == key) {
-      n->refers_to_ = std::string(refers_to);
-      n->visible_ = visible;
-      return *n;
+  // The names stay sorted by their upper-cased text, so one binary search finds an existing
+  // name of the same scope or the place of a new one: loading a workbook of thousands of names
+  // stays fast.
+  std::string key = UpperCase(scope == nullptr ? local : QuoteSheetName(scope->Name()) + "!" + local);
+  auto it = std::lower_bound(names_.begin(), names_.end(), key,
+                             [](const std::unique_ptr<Name>& n, const std::string& k) {
+                               return UpperCase(n->GetName()) < k;
+                             });
+  for (auto same = it; same != names_.end() && UpperCase((*same)->GetName()) == key; ++same) {
+    if ((*same)->Scope() == scope) {
+      (*same)->refers_to_ = std::string(refers_to);
+      (*same)->visible_ = visible;
+      return **same;
     }
   }
-  names_.push_back(std::make_unique<Name>(*workbook_, scope, local, std::string(refers_to), visible));
-  Name& added = *names_.back();
-  Sort();
-  return added;
+  auto added = names_.insert(
+      it, std::make_unique<Name>(*workbook_, scope, local, std::string(refers_to), visible));
+  return **added;
 }
 
 void Names::Remove(const Name& name) {

@@ -2,6 +2,7 @@
 #include "platform/excel/worksheet.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/excel/application.h"
 #include "platform/excel/host_error.h"
@@ -186,6 +187,40 @@ void Worksheet::AddMergedArea(const Area& area) {
     }
   }
   merged_.push_back(area);
+}
+
+void Worksheet::AddMergedAreas(const std::vector<Area>& areas) {
+  std::vector<Area> all = merged_;
+  all.insert(all.end(), areas.begin(), areas.end());
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return all[a].first_row < all[b].first_row; });
+  // Sweep down the rows. The areas still open at the sweep row hold disjoint column ranges,
+  // kept by first column; a new area can only meet the one starting closest before its end.
+  std::map<int, size_t> open;  // first column -> index into all
+  for (size_t index : order) {
+    const Area& area = all[index];
+    for (;;) {
+      auto it = open.upper_bound(area.last_column);
+      if (it == open.begin()) break;
+      --it;
+      const Area& other = all[it->second];
+      if (other.last_row < area.first_row) {  // closed above the sweep row
+        open.erase(it);
+        continue;
+      }
+      if (other.last_column >= area.first_column) {
+        const Area& later = index > it->second ? area : other;
+        const Area& earlier = index > it->second ? other : area;
+        Refuse("Cannot merge " + AbsoluteAddress(later) + ": it overlaps the merged block " +
+               AbsoluteAddress(earlier));
+      }
+      break;
+    }
+    open[area.first_column] = index;
+  }
+  merged_.insert(merged_.end(), areas.begin(), areas.end());
 }
 
 void Worksheet::RemoveMergedAreasIn(const Area& area) {

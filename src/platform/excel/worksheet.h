@@ -80,6 +80,9 @@ class Worksheet {
   // The merged area holding the cell, if any.
   std::optional<Area> MergedAreaAt(int row, int column) const;
   void AddMergedArea(const Area& area);  // throws HostError when it overlaps another
+  // Adds many merged areas at once (file loading) under the same rule, checked in
+  // O(n log n). Throws HostError naming two areas that overlap; nothing is added then.
+  void AddMergedAreas(const std::vector<Area>& areas);
   void RemoveMergedAreasIn(const Area& area);
 
   const std::vector<ListValidation>& Validations() const { return validations_; }

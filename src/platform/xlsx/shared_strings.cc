@@ -1,6 +1,7 @@
 // SharedStrings: streaming reader and writer of the shared texts part.
 #include "platform/xlsx/shared_strings.h"
 
+#include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xlsx_error.h"
 #include "platform/xlsx/xml_reader.h"
@@ -12,16 +13,16 @@ namespace {
 // Item depth 2 (<si>), runs at 3, their texts at 4; phonetic runs (rPh) are not text.
 class SharedStringsHandler : public XmlHandler {
  public:
-  SharedStringsHandler(SharedStringTable& table, XmlReader*& reader) : table_(table), reader_(reader) {}
+  explicit SharedStringsHandler(SharedStringTable& table) : table_(table) {}
 
   void StartElement(std::string_view name, const char** attributes) override {
-    int depth = reader_->Depth();
+    int depth = ++depth_;
     std::string_view local = LocalName(name);
     if (depth == 1) {
       if (const char* unique = FindAttribute(attributes, "uniqueCount")) {
         // A hint only (files get it wrong); capped so a lie costs nothing.
         long n = std::strtol(unique, nullptr, 10);
-        if (n > 0) table_.texts.reserve(static_cast<size_t>(std::min(n, 1L << 20)));
+        if (n > 0) table_.Reserve(static_cast<size_t>(std::min(n, 1L << 20)));
       }
       return;
     }
@@ -33,10 +34,19 @@ class SharedStringsHandler : public XmlHandler {
       return;
     }
     if (!in_item_) return;
-    if (depth == 3 && local != "t") rich_ = true;
+    if (depth == 3 && local != "t" && !rich_) {
+      // The item turns out rich: its markup so far (plain text) is written out, and from now
+      // on every element is recorded.
+      rich_ = true;
+      if (!text_.empty()) {
+        markup_ += NeedsSpacePreserve(text_) ? "<t xml:space=\"preserve\">" : "<t>";
+        XmlWriter::AppendEscaped(markup_, text_, false);
+        markup_ += "</t>";
+      }
+    }
     if (depth == 3 && local == "rPh") in_phonetic_ = true;
     collecting_ = local == "t" && !in_phonetic_;
-    // Keep the markup of the item's children in case the item turns out rich.
+    if (!rich_) return;
     // Names lose their prefix: the part is written back with the main namespace as default.
     XmlWriter writer(&markup_);
     writer.Open(local);
@@ -45,10 +55,14 @@ class SharedStringsHandler : public XmlHandler {
   }
 
   void EndElement(std::string_view name) override {
-    int depth = reader_->Depth() + 1;  // the depth the element had
+    int depth = depth_--;  // the depth the element had
     if (depth == 2 && in_item_) {
-      uint32_t index = static_cast<uint32_t>(table_.texts.size());
-      table_.texts.push_back(DecodeEscapedText(text_));
+      uint32_t index = static_cast<uint32_t>(table_.Size());
+      if (text_.find("_x") == std::string::npos) {
+        table_.Add(text_);
+      } else {
+        table_.Add(DecodeEscapedText(text_));
+      }
       if (rich_) table_.rich_markup.emplace(index, std::move(markup_));
       in_item_ = false;
       return;
@@ -56,20 +70,21 @@ class SharedStringsHandler : public XmlHandler {
     if (!in_item_ || depth < 3) return;
     if (depth == 3 && LocalName(name) == "rPh") in_phonetic_ = false;
     collecting_ = false;
+    if (!rich_) return;
     markup_ += "</";
     markup_ += LocalName(name);
     markup_ += '>';
   }
 
   void Text(const char* data, size_t length) override {
-    if (!in_item_ || reader_->Depth() < 3) return;
+    if (!in_item_ || depth_ < 3) return;
     if (collecting_) text_.append(data, length);
-    XmlWriter::AppendEscaped(markup_, std::string_view(data, length), false);
+    if (rich_) XmlWriter::AppendEscaped(markup_, std::string_view(data, length), false);
   }
 
  private:
   SharedStringTable& table_;
-  XmlReader*& reader_;
+  int depth_ = 0;
   bool in_item_ = false;
   bool in_phonetic_ = false;
   bool collecting_ = false;
@@ -82,10 +97,8 @@ class SharedStringsHandler : public XmlHandler {
 
 SharedStringTable ReadSharedStrings(Package& package, const std::string& part) {
   SharedStringTable table;
-  XmlReader* reader_ptr = nullptr;
-  SharedStringsHandler handler(table, reader_ptr);
-  XmlReader reader(handler, part);
-  reader_ptr = &reader;
+  SharedStringsHandler handler(table);
+  FastXmlReader reader(handler, part);
   package.Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });
   reader.Feed(nullptr, 0, true);
   return table;

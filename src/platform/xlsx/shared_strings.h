@@ -13,9 +13,26 @@ namespace platform::xlsx {
 
 class Package;
 
-struct SharedStringTable {
-  std::vector<std::string> texts;                      // plain text of every item
+// The items' plain texts are kept back to back in one block: a table of a few hundred thousand
+// texts costs two allocations, not one per text.
+class SharedStringTable {
+ public:
+  size_t Size() const { return ends_.size(); }
+  std::string_view Text(size_t index) const {
+    size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(blob_).substr(begin, ends_[index] - begin);
+  }
+  void Add(std::string_view text) {
+    blob_ += text;
+    ends_.push_back(blob_.size());
+  }
+  void Reserve(size_t items) { ends_.reserve(items); }
+
   std::unordered_map<uint32_t, std::string> rich_markup;  // item -> inner markup of a rich item
+
+ private:
+  std::string blob_;
+  std::vector<size_t> ends_;
 };
 
 // Reads the shared strings part. Throws PartError.

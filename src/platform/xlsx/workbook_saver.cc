@@ -83,6 +83,10 @@ class Saver {
     context.shared_strings = &shared_strings;
     context.style_table = &book_.Styles();
     context.date1904 = state.date1904;
+    context.main_namespace = state.main_namespace;
+    if (state.strict) {
+      context.relationships_namespace = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+    }
 
     // The sheet list: worksheets in model order, the kept chart and other sheets after the
     // worksheet they followed.

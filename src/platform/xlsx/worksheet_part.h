@@ -42,6 +42,10 @@ struct SheetSaveContext {
   SharedStringsWriter* shared_strings = nullptr;
   const excel::StyleTable* style_table = nullptr;
   bool date1904 = false;
+  // Namespaces of a sheet the program added: those of the workbook's own flavour.
+  std::string main_namespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  std::string relationships_namespace =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   bool active = false;             // this sheet is the workbook's active sheet
   bool wrote_model_formula = false;  // set when a formula the program wrote was saved
   size_t raw_formula_cells = 0;      // formula cells written back as loaded

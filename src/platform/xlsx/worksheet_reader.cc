@@ -9,6 +9,7 @@
 #include "platform/excel/host_error.h"
 #include "platform/xlsx/cell_file_data.h"
 #include "platform/xlsx/cell_reference.h"
+#include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/formula_text.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/worksheet_part.h"
@@ -73,16 +74,15 @@ class WorksheetHandler : public XmlHandler {
  public:
   WorksheetHandler(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
                    SheetState& state)
-      : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state) {}
-
-  void SetReader(XmlReader* reader) { reader_ = reader; }
+      : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state),
+        tree_(part) {}
 
   void StartElement(std::string_view name, const char** attributes) override {
+    int depth = ++depth_;
     if (tree_.Open()) {
       tree_.Start(name, attributes);
       return;
     }
-    int depth = reader_->Depth();
     if (depth >= 5 && in_cell_) {
       CellChildStart(name, attributes, depth);
       return;
@@ -119,12 +119,12 @@ class WorksheetHandler : public XmlHandler {
   }
 
   void EndElement(std::string_view name) override {
+    int depth = depth_--;  // the depth the element had
     if (tree_.Open()) {
       tree_.End();
       if (!tree_.Open()) TopLevelElement(tree_.TakeRoot());
       return;
     }
-    int depth = reader_->Depth() + 1;
     if (in_cell_) {
       if (depth == 4) {
         CellEnd();
@@ -192,8 +192,12 @@ class WorksheetHandler : public XmlHandler {
     row_ = row;
     last_row_ = row;
     last_column_ = 0;
+    // Rows are filled left to right: room for the cells the spans hint names, or else for as
+    // many as the previous row had, saves regrowing every row.
+    if (reserve_ == 0) reserve_ = cells_in_row_;
     if (reserve_ > 0) store_.ReserveRow(row, reserve_);
     reserve_ = 0;
+    cells_in_row_ = 0;
     if (!extra.empty()) state_.row_attributes.emplace_back(row, std::move(extra));
   }
 
@@ -209,7 +213,11 @@ class WorksheetHandler : public XmlHandler {
     value_.clear();
     formula_.clear();
     inline_.clear();
-    data_ = CellFileData();
+    data_.attributes.clear();
+    data_.type.clear();
+    data_.inner.clear();
+    data_.rich.clear();
+    data_.shared_group = -1;
     type_ = CellType::Number;
     type_text_.clear();
     style_ = 0;
@@ -267,9 +275,19 @@ class WorksheetHandler : public XmlHandler {
     if (!has_ref && column > excel::kMaxColumns) {
       Fail("row " + std::to_string(row) + " holds more than 16384 cells");
     }
+    // Writers put cells in order; each one out of order costs an insertion into its row, so a
+    // file of many is refused rather than left to run for hours.
+    if (row < previous_row_ || (row == previous_row_ && column <= previous_column_)) {
+      if (++cells_out_of_order_ > kMaxCellsOutOfOrder) {
+        Fail("more than " + std::to_string(kMaxCellsOutOfOrder) + " cells are out of order");
+      }
+    }
+    previous_row_ = row;
+    previous_column_ = column;
     cell_row_ = row;
     cell_column_ = column;
     last_column_ = column;
+    ++cells_in_row_;
     if (row != row_) {  // a cell naming another row than its own: take it at its word
       row_ = row;
       last_row_ = std::max(last_row_, row);
@@ -345,12 +363,17 @@ class WorksheetHandler : public XmlHandler {
     }
   }
 
-  void AddText(excel::Cell& cell, std::string_view text) {
-    context_.text_bytes += text.size();
+  // Counts text the cells will hold (values, formulas, kept markup) against the cap.
+  void CountText(size_t bytes) {
+    context_.text_bytes += bytes;
     if (context_.text_bytes > context_.max_text_bytes) {
       Fail("the cells' texts add up to more than " + SizeText(context_.max_text_bytes) +
            " (shared texts repeated over many cells); refused");
     }
+  }
+
+  void AddText(excel::Cell& cell, std::string_view text) {
+    CountText(text.size());
     cell.SetText(text);
   }
 
@@ -384,12 +407,12 @@ class WorksheetHandler : public XmlHandler {
         if (!has_value_) break;
         long index = -1;
         auto result = std::from_chars(value_.data(), value_.data() + value_.size(), index);
-        const auto& texts = context_.shared_strings->texts;
-        if (result.ec != std::errc() || index < 0 || static_cast<size_t>(index) >= texts.size()) {
+        const SharedStringTable& texts = *context_.shared_strings;
+        if (result.ec != std::errc() || index < 0 || static_cast<size_t>(index) >= texts.Size()) {
           Fail("cell " + CellName(cell_row_, cell_column_) + " refers to shared text \"" +
                value_.substr(0, 40) + "\", which does not exist");
         }
-        AddText(cell, texts[static_cast<size_t>(index)]);
+        AddText(cell, texts.Text(static_cast<size_t>(index)));
         auto rich = context_.shared_strings->rich_markup.find(static_cast<uint32_t>(index));
         if (rich != context_.shared_strings->rich_markup.end()) {
           data_.rich = rich->second;
@@ -435,7 +458,9 @@ class WorksheetHandler : public XmlHandler {
       } else if (shared_index_ >= 0 && formula_.empty()) {
         data_.shared_group = shared_index_;
         auto master = shared_formulas_.find(shared_index_);
-        if (master != shared_formulas_.end()) {
+        // Longer formulas than the host allows (8192 characters) are not translated: their
+        // dependents keep the shared markup only.
+        if (master != shared_formulas_.end() && master->second.text.size() <= 8192) {
           formula_ = ShiftSharedFormula(master->second.text, cell_row_ - master->second.row,
                                   cell_column_ - master->second.column);
         }
@@ -446,6 +471,7 @@ class WorksheetHandler : public XmlHandler {
       excel::CellExtra& extra = store_.MutableExtra(cell_row_, cell_column_);
       if (has_formula_) extra.formula = formula_;
       extra.file_data = data_.Encode();
+      CountText(extra.formula.size() + extra.file_data.size());
     }
   }
 
@@ -458,6 +484,7 @@ class WorksheetHandler : public XmlHandler {
     if (local == "dimension") {
       node.attributes.clear();
     } else if (local == "mergeCells") {
+      std::vector<excel::Area> areas;
       for (const auto& child : node.children) {
         if (child.IsText() || child.Local() != "mergeCell") continue;
         excel::Area area;
@@ -466,21 +493,27 @@ class WorksheetHandler : public XmlHandler {
           Fail("malformed merged area \"" + ref + "\"");
         }
         if (area.Rows() == 1 && area.Columns() == 1) continue;  // a single cell merges nothing
-        try {
-          sheet_.AddMergedArea(area);
-        } catch (const excel::HostError&) {
-          Fail("merged area \"" + ref + "\" overlaps another merged area");
-        }
+        areas.push_back(area);
+      }
+      try {
+        sheet_.AddMergedAreas(areas);
+      } catch (const excel::HostError& e) {
+        Fail(e.what());
       }
       node.children.clear();
     } else if (local == "cols") {
+      int covered = 0;
       for (const auto& child : node.children) {
         if (child.IsText() || child.Local() != "col") continue;
         int first = std::atoi(child.AttrOr("min", "0").c_str());
         int last = std::atoi(child.AttrOr("max", "0").c_str());
-        const std::string* width = child.Attr("width");
-        if (width == nullptr || first < 1 || last < first) continue;
+        if (first < 1 || last < first) continue;
         last = std::min(last, excel::kMaxColumns);
+        // Column descriptions do not overlap, so together they cover at most every column once.
+        covered += std::max(0, last - first + 1);
+        if (covered > excel::kMaxColumns) Fail("the column descriptions overlap");
+        const std::string* width = child.Attr("width");
+        if (width == nullptr) continue;
         double value = std::strtod(width->c_str(), nullptr);
         for (int c = first; c <= last; ++c) sheet_.SetColumnWidth(c, value);
       }
@@ -551,7 +584,7 @@ class WorksheetHandler : public XmlHandler {
   excel::Worksheet& sheet_;
   excel::CellStore& store_;
   SheetState& state_;
-  XmlReader* reader_ = nullptr;
+  int depth_ = 0;
   XmlTreeBuilder tree_;
   bool in_sheet_data_ = false;
   bool in_row_ = false;
@@ -567,6 +600,11 @@ class WorksheetHandler : public XmlHandler {
   int last_row_ = 0;
   int last_column_ = 0;
   int reserve_ = 0;
+  int cells_in_row_ = 0;
+  int previous_row_ = 0;
+  int previous_column_ = 0;
+  int cells_out_of_order_ = 0;
+  static constexpr int kMaxCellsOutOfOrder = 1 << 16;
   int cell_row_ = 0;
   int cell_column_ = 0;
   uint32_t style_ = 0;
@@ -586,8 +624,7 @@ class WorksheetHandler : public XmlHandler {
 void ReadWorksheet(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
                    SheetState& state) {
   WorksheetHandler handler(context, part, sheet, state);
-  XmlReader reader(handler, part);
-  handler.SetReader(&reader);
+  FastXmlReader reader(handler, part);
   context.package->Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });
   reader.Feed(nullptr, 0, true);
 }

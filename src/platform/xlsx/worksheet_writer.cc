@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/excel/variant.h"
 #include "platform/xlsx/cell_file_data.h"
@@ -51,9 +52,8 @@ class SheetWriter {
       root.attributes = state_->root.attributes;
     } else {
       root.name = "worksheet";
-      root.attributes = {
-          {"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
-          {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}};
+      root.attributes = {{"xmlns", context_.main_namespace},
+                         {"xmlns:r", context_.relationships_namespace}};
     }
     prefix_ = root.Prefix();
     w_.Open(root.name);
@@ -269,25 +269,27 @@ class SheetWriter {
 
   void WriteValidations(const XmlNode* original) {
     std::vector<XmlNode> elements;
-    std::vector<bool> loaded_used;
     std::map<size_t, std::vector<excel::Area>> kept;  // list element -> areas still in the model
     std::vector<const excel::ListValidation*> added;
-    if (state_ != nullptr) loaded_used.assign(state_->list_validations.size(), false);
-    for (const auto& validation : sheet_.Validations()) {
-      bool matched = false;
-      if (state_ != nullptr) {
-        for (size_t i = 0; i < state_->list_validations.size(); ++i) {
-          const auto& loaded = state_->list_validations[i];
-          if (!loaded_used[i] && loaded.area == validation.area &&
-              loaded.formula1 == validation.formula1) {
-            loaded_used[i] = true;
-            kept[loaded.element].push_back(validation.area);
-            matched = true;
-            break;
-          }
-        }
+    // Loaded validations by area and formula, so that matching the model's stays n log n.
+    std::map<std::tuple<int, int, int, int, std::string>, std::vector<size_t>> loaded;
+    if (state_ != nullptr) {
+      for (size_t i = state_->list_validations.size(); i-- > 0;) {
+        const auto& v = state_->list_validations[i];
+        loaded[{v.area.first_row, v.area.first_column, v.area.last_row, v.area.last_column, v.formula1}]
+            .push_back(i);
       }
-      if (!matched) added.push_back(&validation);
+    }
+    for (const auto& validation : sheet_.Validations()) {
+      const excel::Area& a = validation.area;
+      auto found = loaded.find({a.first_row, a.first_column, a.last_row, a.last_column, validation.formula1});
+      if (found != loaded.end() && !found->second.empty()) {
+        size_t i = found->second.back();  // the earliest loaded one not matched yet
+        found->second.pop_back();
+        kept[state_->list_validations[i].element].push_back(a);
+      } else {
+        added.push_back(&validation);
+      }
     }
     if (state_ != nullptr) {
       for (size_t i = 0; i < state_->validation_elements.size(); ++i) {

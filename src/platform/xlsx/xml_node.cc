@@ -94,7 +94,15 @@ void XmlNode::Write(XmlWriter& writer) const {
   }
 }
 
+void XmlTreeBuilder::Count() {
+  if (++nodes_ > kMaxNodes) {
+    throw PartError(part_, "the part holds more than " + std::to_string(kMaxNodes) +
+                               " elements besides the cells");
+  }
+}
+
 void XmlTreeBuilder::Start(std::string_view name, const char** attributes) {
+  Count();
   XmlNode node;
   node.name = std::string(name);
   for (const char** a = attributes; *a != nullptr; a += 2) node.attributes.emplace_back(a[0], a[1]);
@@ -117,6 +125,7 @@ void XmlTreeBuilder::Text(const char* data, size_t length) {
     parent->children.back().text.append(data, length);
     return;
   }
+  Count();
   XmlNode text;
   text.text.assign(data, length);
   parent->children.push_back(std::move(text));
@@ -125,6 +134,7 @@ void XmlTreeBuilder::Text(const char* data, size_t length) {
 namespace {
 class TreeHandler : public XmlHandler {
  public:
+  explicit TreeHandler(const std::string& part) : builder(part) {}
   void StartElement(std::string_view name, const char** attributes) override {
     builder.Start(name, attributes);
   }
@@ -135,7 +145,7 @@ class TreeHandler : public XmlHandler {
 }  // namespace
 
 XmlNode ParseXmlTree(std::string_view document, const std::string& part) {
-  TreeHandler handler;
+  TreeHandler handler(part);
   XmlReader reader(handler, part);
   reader.ParseAll(document);
   XmlNode root = handler.builder.TakeRoot();

@@ -39,9 +39,12 @@ struct XmlNode {
 };
 
 // Builds trees from reader events; a handler that only wants trees for some elements feeds it
-// the events of those elements.
+// the events of those elements. Nodes cost far more memory than their markup, so a builder
+// refuses (PartError) to hold more than kMaxNodes of them.
 class XmlTreeBuilder {
  public:
+  static constexpr size_t kMaxNodes = 2000000;
+  explicit XmlTreeBuilder(std::string part = "") : part_(std::move(part)) {}
   void Start(std::string_view name, const char** attributes);
   void End();
   void Text(const char* data, size_t length);
@@ -50,6 +53,9 @@ class XmlTreeBuilder {
   XmlNode TakeRoot() { return std::move(root_); }
 
  private:
+  void Count();
+  std::string part_;
+  size_t nodes_ = 0;
   XmlNode root_;
   std::vector<XmlNode*> stack_;
 };

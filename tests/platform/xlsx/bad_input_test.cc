@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/excel/application.h"
+#include "platform/excel/reference.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/xlsx_error.h"
 #include "tests/platform/xlsx/package_builder.h"
@@ -56,6 +57,15 @@ std::vector<Case> Cases() {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a>";
   for (int i = 0; i < 5000; ++i) deep += "</a>";
+  std::string many_names;  // a workbook of 20,000 defined names loads in bounded time
+  for (int i = 0; i < 20000; ++i) {
+    many_names += "<definedName name=\"n" + std::to_string(i) + "\">Data!$A$" + std::to_string(i % 1000 + 1) +
+                  "</definedName>";
+  }
+  std::string many_merges;  // as does a sheet of 200,000 merged areas
+  for (int i = 1; i <= 200000; ++i) {
+    many_merges += "<mergeCell ref=\"A" + std::to_string(i * 2) + ":B" + std::to_string(i * 2) + "\"/>";
+  }
   std::string repeated;  // 40 cells each naming one 4 KiB shared text
   for (int i = 1; i <= 40; ++i) repeated += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
   return {
@@ -168,11 +178,44 @@ std::vector<Case> Cases() {
              std::string(4096, 'x') + "</t></si></sst>";
          return testing::Zip(parts);
        }, "xl/worksheets/sheet1.xml: the cells' texts add up to more than 100 KiB", tiny_text},
+      {"twenty thousand names", [many_names] {
+         Parts parts = testing::MinimalParts();
+         std::string& wb = parts["xl/workbook.xml"];
+         wb.replace(wb.find("</workbook>"), 0, "<definedNames>" + many_names + "</definedNames>");
+         return testing::Zip(parts);
+       }, ""},
+      {"two hundred thousand merged areas", [many_merges] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+                         "<mergeCells>" + many_merges + "</mergeCells></worksheet>");
+       }, ""},
+      {"cells out of order", [] {
+         std::string row = "<row r=\"1\">";
+         for (int c = 16384; c >= 1; --c) row += "<c r=\"" + excel::ColumnLetters(c) + "1\"><v>1</v></c>";
+         row += "</row>";
+         std::string rows;
+         for (int r = 0; r < 5; ++r) rows += row;
+         return WithSheet(rows);
+       }, "xl/worksheets/sheet1.xml: more than 65536 cells are out of order"},
+      {"overlapping column descriptions", [] {
+         std::string cols;
+         for (int i = 0; i < 10000; ++i) cols += "<col min=\"1\" max=\"16384\" width=\"3\"/>";
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cols>" +
+                             cols + "</cols><sheetData/></worksheet>");
+       }, "xl/worksheets/sheet1.xml: the column descriptions overlap"},
+      {"millions of elements beside the cells", [] {
+         std::string many;
+         for (int i = 0; i < 2100000; ++i) many += "<a/>";
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+                         "<extLst>" + many + "</extLst></worksheet>");
+       }, "xl/worksheets/sheet1.xml: the part holds more than 2000000 elements besides the cells"},
       {"overlapping merged areas", [] {
          return WithPart("xl/worksheets/sheet1.xml",
                          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
                          "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/></mergeCells></worksheet>");
-       }, "merged area \"B2:C3\" overlaps another merged area"},
+       }, "xl/worksheets/sheet1.xml: Cannot merge $B$2:$C$3: it overlaps the merged block $A$1:$B$2"},
   };
 }
 

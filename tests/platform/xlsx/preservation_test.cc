@@ -171,5 +171,27 @@ TEST(Preservation, VeryHiddenConfigurationSheetSurvivesAnotherWritersFile) {
   EXPECT_EQ(testing::Snapshot(*book), testing::Snapshot(*reloaded));
 }
 
+TEST(Preservation, SheetsAddedToAStrictWorkbookUseItsNamespaces) {
+  const char* file = "poi/SimpleStrict.xlsx";
+  excel::Application app;
+  auto book = LoadWorkbookFromBytes(Corpus(file), file, app);
+  excel::Worksheet& added = book->GetWorksheets().Append("Added");
+  added.Cells(2, 2).SetValue(Variant("text"));
+  auto saved = std::make_shared<const std::string>(SaveWorkbookToBytes(*book, file));
+  auto reloaded = LoadWorkbookFromBytes(saved, file, app);
+  EXPECT_EQ(reloaded->GetWorksheets().Item("Added").Cells(2, 2).Value(), Variant("text"));
+  EXPECT_EQ(testing::Snapshot(*book), testing::Snapshot(*reloaded));
+  Package package(saved);
+  for (const auto& name : package.PartNames()) {
+    if (name.rfind("xl/worksheets/", 0) != 0 || name.find("_rels") != std::string::npos) continue;
+    SCOPED_TRACE(name);
+    std::string part = package.Read(name);
+    EXPECT_NE(part.find("http://purl.oclc.org/ooxml/spreadsheetml/main"), std::string::npos);
+    EXPECT_EQ(part.find("schemas.openxmlformats.org/spreadsheetml/2006/main"), std::string::npos);
+  }
+  EXPECT_NE(package.Read("xl/_rels/workbook.xml.rels").find("purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace platform::xlsx

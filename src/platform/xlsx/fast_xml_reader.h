@@ -1,0 +1,59 @@
+// FastXmlReader: the reader for the large parts (worksheets, shared texts). A purpose-built
+// scanner over UTF-8 input, several times faster than expat on cell markup, with the same
+// protections as XmlReader: document type declarations refused (so no entity expansion and no
+// external entities), only the five predefined entities and character references, depth
+// capped, tags checked to match, UTF-8 validated. Documents in another encoding (a UTF-16
+// byte order mark or an encoding declaration other than UTF-8) go to expat instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/xlsx/xml_reader.h"
+
+namespace platform::xlsx {
+
+class FastXmlReader {
+ public:
+  // `part` names the document in error messages.
+  FastXmlReader(XmlHandler& handler, std::string part, XmlLimits limits = {});
+  ~FastXmlReader();
+  FastXmlReader(const FastXmlReader&) = delete;
+  FastXmlReader& operator=(const FastXmlReader&) = delete;
+
+  // Parses the next chunk; `last` marks the end of the document. Throws PartError with the
+  // line and column for malformed or refused XML, or the handler's own exception.
+  void Feed(const char* data, size_t length, bool last);
+
+ private:
+  // Parses complete tokens of buffer_; returns how many bytes were consumed.
+  size_t Parse(const char* begin, const char* end, bool last);
+  bool StartTag(const char* p, const char* end, const char** next);
+  bool EndTag(const char* p, const char* end, const char** next);
+  void EmitText(const char* begin, const char* end);
+  // Decodes entity and character references and normalises line ends; appends to `out`.
+  void Decode(const char* begin, const char* end, bool attribute, std::string& out);
+  [[noreturn]] void Fail(const std::string& reason, const char* at);
+
+  XmlHandler* handler_;
+  std::string part_;
+  XmlLimits limits_;
+  std::unique_ptr<XmlReader> fallback_;  // expat, for other encodings
+  bool started_ = false;                 // the encoding check is done
+  bool root_seen_ = false;
+  bool root_closed_ = false;
+  std::string buffer_;
+  size_t validated_ = 0;  // bytes at the start of buffer_ already checked as UTF-8
+  uint64_t lines_before_ = 0;  // line breaks in the consumed bytes
+  std::string names_;             // open element names, back to back
+  std::vector<size_t> name_ends_;  // end of each open name in names_
+  std::string attribute_storage_;
+  std::vector<size_t> attribute_offsets_;
+  std::vector<const char*> attributes_;
+  std::string text_;
+};
+
+}  // namespace platform::xlsx
