@@ -7,12 +7,10 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/workbook_session.h"
-#include "lumora/config/config_layout.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
-#include "platform/excel/host_error.h"
 
 namespace app::cli {
 namespace {
@@ -34,15 +32,6 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-bool IsInteractive(excel::Application& app, int table) {
-  try {
-    return excel::ToInt16(lumora::config::ReadSetting(app, excel::Variant(table),
-                                                      lumora::config::kTableModeOutputColumn)) == 1;
-  } catch (const excel::HostError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 int RunRefresh(const RefreshOptions& options) {
@@ -61,7 +50,7 @@ int RunRefresh(const RefreshOptions& options) {
     for (const std::string& reference : options.tables) {
       int n = session.ResolveTable(reference);
       if (n == 0) return kExitUsage;
-      if (IsInteractive(app, n)) {
+      if (lumora::host::IsInteractiveTable(app, n)) {
         Complain("table " + reference +
                  " writes next to an edited cell; it is refreshed only when cells are edited");
         return kExitUsage;

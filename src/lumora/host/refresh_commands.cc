@@ -19,9 +19,9 @@ bool HasConfiguration(excel::Application& app) {
   return false;
 }
 
-// Mode 1 tables only make sense relative to an edited cell. A mode that does not convert
-// is not 1: the refresh then reports it.
-bool IsInteractive(excel::Application& app, int table) {
+}  // namespace
+
+bool IsInteractiveTable(excel::Application& app, int table) {
   try {
     return excel::ToInt16(config::ReadSetting(app, excel::Variant(table),
                                               config::kTableModeOutputColumn)) == 1;
@@ -30,15 +30,13 @@ bool IsInteractive(excel::Application& app, int table) {
   }
 }
 
-}  // namespace
-
 void RefreshAllTables(excel::Application& app, const RefreshProgress& progress) {
   if (!HasConfiguration(app)) return;
   app.SetScreenUpdating(false);
   app.SetEnableEvents(false);
   const int count = config::TableCount(app);
   for (int t = 1; t <= count; ++t) {
-    if (IsInteractive(app, t)) continue;
+    if (IsInteractiveTable(app, t)) continue;
     if (progress) progress(t, count, config::TableNameAt(app, t));
     output::RefreshTable(app, excel::Variant(t));
   }
@@ -48,7 +46,7 @@ void RefreshAllTables(excel::Application& app, const RefreshProgress& progress) 
 
 void RefreshTableNumber(excel::Application& app, int n) {
   if (!HasConfiguration(app)) return;
-  if (config::TableCount(app) >= n && !IsInteractive(app, n)) {
+  if (config::TableCount(app) >= n && !IsInteractiveTable(app, n)) {
     output::RefreshTable(app, excel::Variant(n));
   }
 }

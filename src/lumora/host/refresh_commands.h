@@ -20,6 +20,10 @@ void RefreshAllTables(platform::excel::Application& app, const RefreshProgress& 
 // Without a _Config_ sheet shows the same message as RefreshAllTables.
 void RefreshTableNumber(platform::excel::Application& app, int n);
 
+// True for a table in mode 1 (output next to the edited cell), which the commands skip. A
+// mode that does not convert is not 1: the refresh itself then reports it.
+bool IsInteractiveTable(platform::excel::Application& app, int table);
+
 // The nine single-table commands the host can invoke.
 void RefreshTable1(platform::excel::Application& app);
 void RefreshTable2(platform::excel::Application& app);

@@ -203,13 +203,9 @@ void CellStore::DropExtra(int row, int column) {
 }
 
 void CellStore::ForEachIn(const Area& area, const std::function<void(int, Cell&)>& fn) {
-  int last = std::min(area.last_row, static_cast<int>(rows_.size()));
-  for (int row = area.first_row; row <= last; ++row) {
-    Row& r = rows_[row - 1];
-    auto it = std::lower_bound(r.begin(), r.end(), area.first_column,
-                               [](const Cell& c, int col) { return c.Column() < col; });
-    for (; it != r.end() && it->Column() <= area.last_column; ++it) fn(row, *it);
-  }
+  // The same walk as the const one; the cells it hands out belong to this mutable store.
+  static_cast<const CellStore*>(this)->ForEachIn(
+      area, [&fn](int row, const Cell& cell) { fn(row, const_cast<Cell&>(cell)); });
 }
 
 void CellStore::ForEachIn(const Area& area,

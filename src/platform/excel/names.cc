@@ -36,6 +36,15 @@ void CheckReferenceText(std::string_view refers_to) {
   }
 }
 
+// The reference a name's text holds, or nothing for constants, formulas and broken texts.
+std::optional<ParsedReference> TryParseReference(const std::string& refers_to) {
+  try {
+    return ParseReference(refers_to);
+  } catch (const HostError&) {
+    return std::nullopt;
+  }
+}
+
 std::string ShiftedReference(const ParsedReference& ref, const Area& area) {
   return "=" + QuoteSheetName(*ref.sheet) + "!" + AbsoluteAddress(area);
 }
@@ -72,12 +81,7 @@ void Name::SetRefersTo(std::string refers_to) {
 }
 
 Range Name::RefersToRange() const {
-  std::optional<ParsedReference> ref;
-  try {
-    ref = ParseReference(refers_to_);
-  } catch (const HostError&) {
-    ref.reset();
-  }
+  std::optional<ParsedReference> ref = TryParseReference(refers_to_);
   if (!ref) {
     Refuse("The name " + GetName() + " does not refer to a range (" + refers_to_ + ")");
   }
@@ -182,12 +186,7 @@ void Names::Sort() {
 
 void Names::OnSheetRenamed(std::string_view old_name, std::string_view new_name) {
   for (auto& n : names_) {
-    std::optional<ParsedReference> ref;
-    try {
-      ref = ParseReference(n->refers_to_);
-    } catch (const HostError&) {
-      continue;
-    }
+    std::optional<ParsedReference> ref = TryParseReference(n->refers_to_);
     if (ref && ref->sheet && EqualsIgnoreCase(*ref->sheet, old_name)) {
       ref->sheet = std::string(new_name);
       n->refers_to_ = ShiftedReference(*ref, ref->area);
@@ -199,12 +198,7 @@ void Names::OnSheetRenamed(std::string_view old_name, std::string_view new_name)
 void Names::OnSheetDeleted(Worksheet& sheet) {
   std::erase_if(names_, [&](const std::unique_ptr<Name>& n) { return n->Scope() == &sheet; });
   for (auto& n : names_) {
-    std::optional<ParsedReference> ref;
-    try {
-      ref = ParseReference(n->refers_to_);
-    } catch (const HostError&) {
-      continue;
-    }
+    std::optional<ParsedReference> ref = TryParseReference(n->refers_to_);
     if (ref && ref->sheet && EqualsIgnoreCase(*ref->sheet, sheet.Name())) {
       n->refers_to_ = "=#REF!" + AbsoluteAddress(ref->area);
     }
@@ -214,12 +208,7 @@ void Names::OnSheetDeleted(Worksheet& sheet) {
 void Names::OnRowsDeleted(Worksheet& sheet, int first_row, int count) {
   int last_row = first_row + count - 1;
   for (auto& n : names_) {
-    std::optional<ParsedReference> ref;
-    try {
-      ref = ParseReference(n->refers_to_);
-    } catch (const HostError&) {
-      continue;
-    }
+    std::optional<ParsedReference> ref = TryParseReference(n->refers_to_);
     if (!ref || !ref->sheet || !EqualsIgnoreCase(*ref->sheet, sheet.Name())) continue;
     Area a = ref->area;
     if (a.first_row == 1 && a.last_row == kMaxRows) continue;  // whole columns stay
