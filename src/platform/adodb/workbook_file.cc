@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <string>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/workbook_tables.h"
@@ -49,9 +49,23 @@ struct LoadedWorkbook {
 std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw AdoError("The workbook file '" + path + "' cannot be opened.");
-  std::ostringstream content;
-  content << file.rdbuf();
-  auto bytes = std::make_shared<const std::string>(std::move(content).str());
+  // Read in one call into a buffer of the file's size: copying through a string stream that
+  // grows as it goes costs a noticeable share of opening a large workbook.
+  std::string content;
+  file.seekg(0, std::ios::end);
+  std::streamoff length = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (length > 0) {
+    content.resize(static_cast<size_t>(length));
+    file.read(content.data(), length);
+    content.resize(static_cast<size_t>(file.gcount()));
+  }
+  // Whatever follows (a file that grew since its size was taken, or a special file) is read too.
+  char rest[4096];
+  while (file.read(rest, sizeof rest) || file.gcount() > 0) {
+    content.append(rest, static_cast<size_t>(file.gcount()));
+  }
+  auto bytes = std::make_shared<const std::string>(std::move(content));
   if (bytes->size() < 4 || (*bytes)[0] != 'P' || (*bytes)[1] != 'K') {
     throw AdoError("The file '" + path + "' is not a workbook (.xlsx).");
   }

@@ -4,11 +4,22 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/xlsx/xlsx_error.h"
 
 namespace platform::xlsx {
 namespace {
+
+// Parts at least this large are inflated on a second thread while they are parsed; below it
+// a thread costs more than it saves.
+constexpr uint64_t kOverlappedPartBytes = uint64_t{1} << 20;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -174,19 +185,19 @@ void Package::Stream(std::string_view part,
   std::string name = NormalizePartName(part);
   int64_t index = Index(name);
   if (index < 0) throw PartError(name, "the part is missing from the package");
-  if (ClaimedSize(name) > limits_.max_part_bytes) {
+  const uint64_t claimed = ClaimedSize(name);
+  if (claimed > limits_.max_part_bytes) {
     throw PartError(name, "the part claims to inflate beyond the limit of " +
                               SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
   }
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
-  std::string buffer(size_t{1} << 16, '\0');
   uint64_t part_total = 0;
-  for (;;) {
+  // Inflates the next chunk into `buffer`; false at the end of the part.
+  auto inflate = [&](std::string& buffer) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_file_get_error(file))));
-    if (n == 0) break;
     part_total += static_cast<uint64_t>(n);
     inflated_total_ += static_cast<uint64_t>(n);
     if (part_total > limits_.max_part_bytes) {
@@ -197,8 +208,84 @@ void Package::Stream(std::string_view part,
       throw PartError(name, "the package inflates beyond the limit of " +
                                 SizeText(limits_.max_total_bytes) + " in total; refused as a zip bomb");
     }
-    sink(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(static_cast<size_t>(n));
+    return n > 0;
+  };
+  if (claimed < kOverlappedPartBytes) {
+    std::string buffer;
+    for (;;) {
+      buffer.resize(size_t{1} << 16);
+      if (!inflate(buffer)) break;
+      sink(buffer.data(), buffer.size());
+    }
+    return;
   }
+
+  // A large part (a big sheet) inflates on a second thread while the sink parses the chunks
+  // already inflated: inflating is a good third of reading a sheet. Only the producer touches
+  // the zip file and the inflation counters until it is joined; the chunks reach the sink in
+  // order, and an inflation error is thrown after the chunks before it, as when reading in
+  // one thread.
+  constexpr size_t kChunk = size_t{1} << 18;
+  constexpr size_t kChunks = 4;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> full;
+  std::vector<std::string> spare(kChunks);
+  bool finished = false;
+  bool cancelled = false;
+  std::exception_ptr failure;
+  std::thread producer([&] {
+    try {
+      for (;;) {
+        std::string buffer;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return cancelled || !spare.empty(); });
+          if (cancelled) break;
+          buffer = std::move(spare.back());
+          spare.pop_back();
+        }
+        buffer.resize(kChunk);
+        if (!inflate(buffer)) break;
+        std::lock_guard<std::mutex> lock(mutex);
+        full.push_back(std::move(buffer));
+        changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+    changed.notify_all();
+  });
+  try {
+    for (;;) {
+      std::string buffer;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return finished || !full.empty(); });
+        if (full.empty()) break;
+        buffer = std::move(full.front());
+        full.pop_front();
+      }
+      sink(buffer.data(), buffer.size());
+      std::lock_guard<std::mutex> lock(mutex);
+      spare.push_back(std::move(buffer));
+      changed.notify_all();
+    }
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      cancelled = true;
+      changed.notify_all();
+    }
+    producer.join();
+    throw;
+  }
+  producer.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::string Package::Read(std::string_view part) {

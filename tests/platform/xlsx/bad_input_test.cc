@@ -66,6 +66,15 @@ std::vector<Case> Cases() {
   for (int i = 1; i <= 200000; ++i) {
     many_merges += "<mergeCell ref=\"A" + std::to_string(i * 2) + ":B" + std::to_string(i * 2) + "\"/>";
   }
+  // A sheet of some 2.4 MiB, large enough to be inflated while it is parsed.
+  std::string large_rows;
+  for (int r = 1; r <= 8000; ++r) {
+    large_rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int c = 0; c < 10; ++c) large_rows += "<c><v>123456789.25</v></c>";
+    large_rows += "</row>";
+  }
+  LoadOptions small_total;
+  small_total.package.max_total_bytes = 1 << 20;
   std::string repeated;  // 40 cells each naming one 4 KiB shared text
   for (int i = 1; i <= 40; ++i) repeated += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
   return {
@@ -109,6 +118,15 @@ std::vector<Case> Cases() {
        tiny_parts},
       {"package inflating past the total cap", [] { return WithSheet(""); }, "in total; refused as a zip bomb",
        tiny_total},
+      {"large sheet", [large_rows] { return WithSheet(large_rows); }, ""},
+      {"large sheet inflating past the total cap", [large_rows] { return WithSheet(large_rows); },
+       "xl/worksheets/sheet1.xml: the package inflates beyond the limit of 1 MiB in total; refused as a zip bomb",
+       small_total},
+      {"large sheet malformed near its start", [large_rows] {
+         return WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>" + large_rows);
+       }, "xl/worksheets/sheet1.xml: malformed XML: mismatched tag"},
+      {"large sheet malformed at its end", [large_rows] { return WithSheet(large_rows + "</row>"); },
+       "xl/worksheets/sheet1.xml: malformed XML"},
       {"entity expansion", [] {
          return WithPart("xl/worksheets/sheet1.xml",
                          "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
