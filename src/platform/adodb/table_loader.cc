@@ -118,33 +118,49 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
   Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
   try {
     std::string text;
+    auto bind_value = [&](int column, const excel::Variant& value) {
+      int index = column + 1;
+      switch (table.field_types[static_cast<size_t>(column)]) {
+        case ValueType::Double:
+          sqlite3_bind_double(statement, index, value.AsNumber());
+          break;
+        case ValueType::Date:
+          sqlite3_bind_double(statement, index, value.AsDate().serial);
+          break;
+        case ValueType::Boolean:
+          sqlite3_bind_int(statement, index, value.AsBoolean() ? -1 : 0);
+          break;
+        default:
+          if (value.IsText()) {
+            const std::string& t = value.AsText();
+            sqlite3_bind_text(statement, index, t.data(), static_cast<int>(t.size()),
+                              SQLITE_TRANSIENT);
+          } else {
+            text = excel::ToText(value);
+            sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+          }
+          break;
+      }
+    };
+    // Stored cells outlive the insert, so their texts are bound in place (SQLITE_STATIC)
+    // instead of being copied twice, into a Variant and into SQLite.
+    auto bind_cell = [&](int column, const excel::Cell& cell) {
+      const int index = column + 1;
+      const ValueType type = table.field_types[static_cast<size_t>(column)];
+      if ((type == ValueType::Double && cell.Kind() == excel::VariantKind::Number) ||
+          (type == ValueType::Date && cell.Kind() == excel::VariantKind::Date)) {
+        sqlite3_bind_double(statement, index, cell.Number());
+      } else if (type == ValueType::Text && cell.Kind() == excel::VariantKind::Text) {
+        std::string_view t = cell.TextView();
+        sqlite3_bind_text(statement, index, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+      } else {
+        bind_value(column, cell.Value());
+      }
+    };
     for (int row = header ? 1 : 0; row < data.Rows(); ++row) {
       sqlite3_clear_bindings(statement);
-      data.ReadRow(row, [&](int column, const excel::Variant& value) {
-        int index = column + 1;
-        switch (table.field_types[static_cast<size_t>(column)]) {
-          case ValueType::Double:
-            sqlite3_bind_double(statement, index, value.AsNumber());
-            break;
-          case ValueType::Date:
-            sqlite3_bind_double(statement, index, value.AsDate().serial);
-            break;
-          case ValueType::Boolean:
-            sqlite3_bind_int(statement, index, value.AsBoolean() ? -1 : 0);
-            break;
-          default:
-            if (value.IsText()) {
-              const std::string& t = value.AsText();
-              sqlite3_bind_text(statement, index, t.data(), static_cast<int>(t.size()),
-                                SQLITE_TRANSIENT);
-            } else {
-              text = excel::ToText(value);
-              sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT);
-            }
-            break;
-        }
-      });
+      if (!data.ReadRowCells(row, bind_cell)) data.ReadRow(row, bind_value);
       Check(db, sqlite3_step(statement), "insert");
       sqlite3_reset(statement);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/adodb/provider.h"
+#include "platform/excel/cell_store.h"
 #include "platform/excel/variant.h"
 
 namespace platform::adodb {
@@ -23,6 +24,14 @@ class TableData {
   // right; empty cells are skipped.
   virtual void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
       const = 0;
+  // Calls `visit(column, cell)` for every non-empty cell of row `row`, left to right, handing
+  // out the stored cells themselves: they stay valid as long as this TableData, so the loader
+  // binds their texts without copying them. Returns false, visiting nothing, when the data
+  // holds no stored cells; ReadRow is then the way to read them.
+  virtual bool ReadRowCells(int /*row*/,
+                            const std::function<void(int, const excel::Cell&)>& /*visit*/) const {
+    return false;
+  }
   // Calls `visit(column, kind)` for every non-empty cell of row `row`: what the type
   // decision needs, without copying values. The default reads the values.
   virtual void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)

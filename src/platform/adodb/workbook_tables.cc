@@ -28,6 +28,15 @@ class AreaData : public TableData {
       visit(cell.Column() - area_.first_column, cell.Value());
     });
   }
+  bool ReadRowCells(int row, const std::function<void(int, const excel::Cell&)>& visit)
+      const override {
+    const int sheet_row = area_.first_row + row;
+    excel::Area line{sheet_row, area_.first_column, sheet_row, area_.last_column};
+    sheet_->Store().ForEachIn(line, [&](int, const excel::Cell& cell) {
+      if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell);
+    });
+    return true;
+  }
   void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
       const override {
     const int sheet_row = area_.first_row + row;
