@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "platform/excel/host_error.h"
 #include "platform/excel/range.h"
@@ -21,32 +22,35 @@ class AreaData : public TableData {
   int Columns() const override { return area_.Columns(); }
   void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
       const override {
-    const int sheet_row = area_.first_row + row;
-    excel::Area line{sheet_row, area_.first_column, sheet_row, area_.last_column};
-    sheet_->Store().ForEachIn(line, [&](int, const excel::Cell& cell) {
-      if (!cell.HasValue()) return;
-      visit(cell.Column() - area_.first_column, cell.Value());
-    });
+    for (const excel::Cell& cell : Line(row)) {
+      if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell.Value());
+    }
   }
   bool ReadRowCells(int row, const std::function<void(int, const excel::Cell&)>& visit)
       const override {
-    const int sheet_row = area_.first_row + row;
-    excel::Area line{sheet_row, area_.first_column, sheet_row, area_.last_column};
-    sheet_->Store().ForEachIn(line, [&](int, const excel::Cell& cell) {
+    for (const excel::Cell& cell : Line(row)) {
       if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell);
-    });
+    }
     return true;
   }
   void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
       const override {
-    const int sheet_row = area_.first_row + row;
-    excel::Area line{sheet_row, area_.first_column, sheet_row, area_.last_column};
-    sheet_->Store().ForEachIn(line, [&](int, const excel::Cell& cell) {
+    for (const excel::Cell& cell : Line(row)) {
       if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell.Kind());
-    });
+    }
   }
 
  private:
+  // The stored cells of data row `row` (0-based) inside the area's columns.
+  std::span<const excel::Cell> Line(int row) const {
+    std::span<const excel::Cell> cells = sheet_->Store().RowCells(area_.first_row + row);
+    auto first = std::lower_bound(cells.begin(), cells.end(), area_.first_column,
+                                  [](const excel::Cell& c, int column) { return c.Column() < column; });
+    auto last = std::upper_bound(first, cells.end(), area_.last_column,
+                                 [](int column, const excel::Cell& c) { return column < c.Column(); });
+    return {first, last};
+  }
+
   const excel::Worksheet* sheet_;
   excel::Area area_;
 };
@@ -56,17 +60,19 @@ std::optional<excel::Area> ValueBounds(const excel::Worksheet& sheet) {
   std::optional<excel::Area> bounds = sheet.Store().Bounds();
   if (!bounds) return std::nullopt;
   std::optional<excel::Area> found;
-  sheet.Store().ForEachIn(*bounds, [&](int row, const excel::Cell& cell) {
-    if (!cell.HasValue()) return;
-    if (!found) {
-      found = excel::Area{row, cell.Column(), row, cell.Column()};
-      return;
+  for (int row = bounds->first_row; row <= bounds->last_row; ++row) {
+    for (const excel::Cell& cell : sheet.Store().RowCells(row)) {
+      if (!cell.HasValue()) continue;
+      if (!found) {
+        found = excel::Area{row, cell.Column(), row, cell.Column()};
+        continue;
+      }
+      found->first_row = std::min(found->first_row, row);
+      found->last_row = std::max(found->last_row, row);
+      found->first_column = std::min(found->first_column, cell.Column());
+      found->last_column = std::max(found->last_column, cell.Column());
     }
-    found->first_row = std::min(found->first_row, row);
-    found->last_row = std::max(found->last_row, row);
-    found->first_column = std::min(found->first_column, cell.Column());
-    found->last_column = std::max(found->last_column, cell.Column());
-  });
+  }
   return found;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,6 +90,12 @@ class CellStore {
   // Calls fn(row, cell) for every stored cell inside the area, row by row, left to right.
   void ForEachIn(const Area& area, const std::function<void(int, Cell&)>& fn);
   void ForEachIn(const Area& area, const std::function<void(int, const Cell&)>& fn) const;
+  // The stored cells of row `row`, sorted by column (none past the last row): a plain walk
+  // for readers of many cells, whom a call per cell would slow down.
+  std::span<const Cell> RowCells(int row) const {
+    if (row < 1 || row > static_cast<int>(rows_.size())) return {};
+    return rows_[static_cast<size_t>(row - 1)];
+  }
   // Removes the values (and extras) and/or the styles of every cell inside the area;
   // cells left with neither are dropped.
   void ClearArea(const Area& area, bool contents, bool formats);
