@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -59,11 +60,40 @@ SortKeys& Keys() {
   return keys;
 }
 
+// The texts looked up lately, in slots picked by a cheap hash: a sort compares the same few
+// texts over and over, and one comparison of the text beats hashing it in full for the map.
+// Each slot points into a node of the map, so it is emptied whenever the map is cleared.
+struct RecentKey {
+  std::string_view text;
+  const std::string* key = nullptr;
+};
+constexpr size_t kRecentKeys = 64;
+
+std::array<RecentKey, kRecentKeys>& RecentKeys() {
+  thread_local std::array<RecentKey, kRecentKeys> recent;
+  return recent;
+}
+
+void ClearSortKeys() {
+  Keys().clear();
+  RecentKeys().fill(RecentKey{});
+}
+
 // The key stays valid until the cache is cleared (the map's nodes do not move on rehash).
 const std::string& SortKey(std::string_view text) {
+  size_t slot = text.size() * 131;
+  if (!text.empty()) {
+    slot += static_cast<unsigned char>(text[text.size() / 2]) * 7u +
+            static_cast<unsigned char>(text.back());
+  }
+  RecentKey& recent = RecentKeys()[slot % kRecentKeys];
+  if (recent.key != nullptr && recent.text == text) return *recent.key;
   SortKeys& keys = Keys();
   auto found = keys.find(text);
-  if (found != keys.end()) return found->second;
+  if (found != keys.end()) {
+    recent = RecentKey{found->first, &found->second};
+    return found->second;
+  }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   std::string key(64, '\0');
@@ -76,7 +106,9 @@ const std::string& SortKey(std::string_view text) {
                              reinterpret_cast<uint8_t*>(key.data()), length);
   }
   key.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);  // without the final zero
-  return keys.emplace(std::string(text), std::move(key)).first->second;
+  auto added = keys.emplace(std::string(text), std::move(key)).first;
+  recent = RecentKey{added->first, &added->second};
+  return added->second;
 }
 
 int CollateTextCi(void*, int a_length, const void* a, int b_length, const void* b) {
@@ -344,7 +376,7 @@ int CompareText(const char* a, int a_length, const char* b, int b_length) {
     }
     return a_length < b_length ? -1 : a_length > b_length ? 1 : 0;
   }
-  if (Keys().size() >= 65536) Keys().clear();  // bounds the memory; the cache refills itself
+  if (Keys().size() >= 65536) ClearSortKeys();  // bounds the memory; the cache refills itself
   const std::string& key_a = SortKey(std::string_view(a, static_cast<size_t>(a_length)));
   const std::string& key_b = SortKey(std::string_view(b, static_cast<size_t>(b_length)));
   int c = key_a.compare(key_b);
