@@ -183,6 +183,10 @@ void CellStore::ReserveRow(int row, int columns) {
   r.reserve(r.size() + columns);
 }
 
+void CellStore::ReserveRows(int rows) {
+  if (rows > 0) rows_.reserve(static_cast<size_t>(std::min(rows, kMaxRows)));
+}
+
 const CellExtra* CellStore::Extra(int row, int column) const {
   const Cell* cell = Find(row, column);
   if (cell == nullptr || !cell->HasExtra()) return nullptr;

@@ -81,6 +81,8 @@ class CellStore {
   Cell& Upsert(int row, int column);
   // Reserves room for `columns` cells in a row about to be filled left to right.
   void ReserveRow(int row, int columns);
+  // Reserves room for rows 1 to `rows`, for a sheet about to be filled top to bottom.
+  void ReserveRows(int rows);
 
   // The out-of-line data of a cell, or nullptr.
   const CellExtra* Extra(int row, int column) const;

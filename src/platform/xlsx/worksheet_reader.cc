@@ -482,6 +482,12 @@ class WorksheetHandler : public XmlHandler {
   void TopLevelElement(XmlNode node) {
     std::string_view local = node.Local();
     if (local == "dimension") {
+      // The used range the writer recorded: room for its rows up front spares regrowing the
+      // row table of a large sheet many times over. Only a hint; a wrong one changes nothing.
+      excel::Area used;
+      if (ParseAreaRef(node.AttrOr("ref", ""), &used) == RefStatus::Ok) {
+        store_.ReserveRows(used.last_row);
+      }
       node.attributes.clear();
     } else if (local == "mergeCells") {
       std::vector<excel::Area> areas;

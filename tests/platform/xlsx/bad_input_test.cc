@@ -127,6 +127,18 @@ std::vector<Case> Cases() {
        }, "xl/worksheets/sheet1.xml: malformed XML: mismatched tag"},
       {"large sheet malformed at its end", [large_rows] { return WithSheet(large_rows + "</row>"); },
        "xl/worksheets/sheet1.xml: malformed XML"},
+      {"used range claiming the whole sheet", [] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<dimension ref=\"A1:XFD1048576\"/>"
+                         "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+       }, ""},
+      {"malformed used range", [] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                         "<dimension ref=\"B0:?\"/>"
+                         "<sheetData><row r=\"3\"><c r=\"A3\"><v>1</v></c></row></sheetData></worksheet>");
+       }, ""},
       {"entity expansion", [] {
          return WithPart("xl/worksheets/sheet1.xml",
                          "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
