@@ -73,9 +73,12 @@ WorkbookProvider::WorkbookProvider(std::shared_ptr<const TableSource> source, bo
   try {
     RegisterHostFunctions(db_);
     // Sorting for GROUP BY, DISTINCT and ORDER BY stays in memory instead of spilling to
-    // temporary files.
-    sqlite3_exec(db_, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -262144", nullptr, nullptr,
-                 nullptr);
+    // temporary files. Large pages make loading a big sheet and scanning it cheaper: fewer
+    // pages to allocate, link and walk.
+    sqlite3_exec(db_,
+                 "PRAGMA page_size = 65536; PRAGMA temp_store = MEMORY; "
+                 "PRAGMA cache_size = -262144",
+                 nullptr, nullptr, nullptr);
   } catch (...) {
     sqlite3_close(db_);
     throw;
