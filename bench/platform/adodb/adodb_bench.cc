@@ -121,6 +121,11 @@ int main(int argc, char** argv) {
   filter.Open(kFilterQuery, connection);
   const double cold = Seconds(start);
   const long open_bytes = ResidentBytes() - before;
+  // "--cold-only" stops here, for profiling the cold path alone.
+  if (argc > 2 && std::string(argv[2]) == "--cold-only") {
+    std::printf("cold %.3f s (open %.3f s)\n", cold, open);
+    return 0;
+  }
 
   // Warm: the same queries on the open connection (the sheet already loaded).
   const int repeats = 20;
