@@ -120,6 +120,60 @@ TEST(RoundTrip, OpenpyxlReadsWhatWeWrote) {
   }
 }
 
+// No text from any source makes the saved file malformed: bytes that are not UTF-8 (an ODBC
+// driver's legacy single-byte text) read back as U+FFFD, characters XML cannot carry come back
+// as themselves from cells and are dropped from names, and both this loader and openpyxl read
+// the file.
+TEST(RoundTrip, NoTextMakesTheFileMalformed) {
+  struct Case {
+    const char* name;
+    std::string written;
+    std::string cell_read_back;
+    std::string name_read_back;  // in a name's constant, where the format has no escapes
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"legacy single-byte text", "\xFF\xFE" "A\xE9t\xE9", fffd + fffd + "A" + fffd + "t" + fffd,
+       fffd + fffd + "A" + fffd + "t" + fffd},
+      {"sequence cut off at the end", "ab\xD0", "ab" + fffd, "ab" + fffd},
+      {"encoded surrogate", "\xED\xA0\x81" "8", fffd + fffd + fffd + "8", fffd + fffd + fffd + "8"},
+      {"overlong slash", "\xC0\xAF", fffd + fffd, fffd + fffd},
+      {"controls and NUL", std::string("a\x01\x1F\x00\rb", 6), std::string("a\x01\x1F\x00\rb", 6), "a\rb"},
+      {"noncharacters", "x\xEF\xBF\xBE\xEF\xBF\xBFy", "x\xEF\xBF\xBE\xEF\xBF\xBFy", "xy"},
+      {"escape lookalikes", "_x0041_ _xD801_ _xD801__xDC37_ _x", "_x0041_ _xD801_ _xD801__xDC37_ _x",
+       "_x0041_ _xD801_ _xD801__xDC37_ _x"},
+      {"valid text beside", "Тула 𐐷 \xE2\x82\xAC", "Тула 𐐷 \xE2\x82\xAC", "Тула 𐐷 \xE2\x82\xAC"},
+  };
+  testing::TempFolder folder("malformed-texts");
+  excel::Application app;
+  excel::Workbook& book = app.GetWorkbooks().Add();
+  excel::Worksheet& sheet = *book.ActiveSheet();
+  sheet.SetName("Data");
+  int row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    sheet.Cells(row, 1).SetValue(Variant(c.written));
+    book.GetNames().Add("Text" + std::to_string(row), "=\"" + c.written + "\"");
+  }
+  std::string path = folder.File("texts.xlsx");
+  SaveWorkbook(book, path);
+
+  excel::Application other;
+  excel::Workbook& loaded = LoadWorkbook(path, other);
+  row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++row;
+    EXPECT_EQ(loaded.ActiveSheet()->Cells(row, 1).Value(), Variant(c.cell_read_back));
+    EXPECT_EQ(loaded.GetNames().Item("Text" + std::to_string(row)).RefersTo(),
+              "=\"" + c.name_read_back + "\"");
+  }
+  int status = 0;
+  std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
+  EXPECT_EQ(status, 0) << dump;
+  EXPECT_TRUE(testing::HasLine(dump, "cell Data!A8 str 'Тула 𐐷 €'")) << dump;
+}
+
 TEST(RoundTrip, OpenpyxlWrittenWorkbookLoads) {
   testing::TempFolder folder("openpyxl-writes");
   std::string path = folder.File("written.xlsx");
