@@ -36,7 +36,9 @@ class Progress {
 
 int RunRefresh(const RefreshOptions& options) {
   WorkbookSession session;
-  if (!session.Open(options.book)) return kExitUsage;
+  if (!session.OpenForUpdate(options.book, options.output.empty() ? options.book : options.output)) {
+    return kExitUsage;
+  }
   excel::Application& app = session.App();
   Progress progress;
   int refreshed = 0;

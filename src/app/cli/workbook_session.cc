@@ -8,6 +8,7 @@
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
+#include "platform/xlsx/atomic_file.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/workbook_saver.h"
 
@@ -30,6 +31,24 @@ bool WorkbookSession::Open(const std::string& path) {
     Complain(e.what());
     return false;
   }
+}
+
+bool WorkbookSession::OpenForUpdate(const std::string& path, const std::string& save_target) {
+  bool in_place = platform::xlsx::CanonicalTarget(path) == platform::xlsx::CanonicalTarget(save_target);
+  try {
+    platform::xlsx::CheckWritable(save_target);
+  } catch (const std::exception& e) {
+    Complain("cannot save " + save_target + ": " + e.what() +
+             (in_place ? "; save the result elsewhere with --output" : ""));
+    return false;
+  }
+  try {
+    lock_ = std::make_unique<platform::xlsx::WorkbookLock>(save_target);
+  } catch (const std::exception& e) {
+    Complain(save_target + ": " + e.what());
+    return false;
+  }
+  return Open(path);
 }
 
 bool WorkbookSession::Save(const std::string& path) {

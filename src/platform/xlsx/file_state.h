@@ -12,6 +12,7 @@
 #include "platform/excel/reference.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/worksheet.h"
+#include "platform/xlsx/atomic_file.h"
 #include "platform/xlsx/content_types.h"
 #include "platform/xlsx/relationships.h"
 #include "platform/xlsx/styles.h"
@@ -67,6 +68,11 @@ struct RawName {
 class WorkbookState : public excel::WorkbookFileState {
  public:
   std::shared_ptr<const std::string> package_bytes;  // the file as loaded
+  // The file on disk this workbook was last loaded from or saved to (links followed, made
+  // canonical) and the version it read or wrote there: a save to that file refuses to
+  // replace another version.
+  std::string disk_file;
+  std::optional<FileStamp> disk_stamp;
   std::string workbook_part = "xl/workbook.xml";
   XmlNode workbook_root;
   Relationships workbook_rels;

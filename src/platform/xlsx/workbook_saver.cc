@@ -313,8 +313,18 @@ std::string SaveWorkbookToBytes(const excel::Workbook& workbook, const std::stri
 
 void SaveWorkbook(excel::Workbook& workbook, const std::string& path, const SaveOptions& options) {
   std::string bytes = SaveWorkbookToBytes(workbook, path, options);
+  auto* state = dynamic_cast<WorkbookState*>(workbook.FileState());
   try {
-    WriteFileAtomically(path, bytes, options.faults);
+    std::string disk_file = CanonicalTarget(path);
+    // Saving over the file it came from: only over the version it read.
+    const FileStamp* expected = state != nullptr && state->disk_stamp && state->disk_file == disk_file
+                                    ? &*state->disk_stamp
+                                    : nullptr;
+    WriteFileAtomically(path, bytes, options.faults, expected);
+    if (state != nullptr) {
+      state->disk_file = disk_file;
+      state->disk_stamp = StampOf(disk_file);
+    }
   } catch (const std::runtime_error& e) {
     throw XlsxError(path, "", std::string("cannot save, the file is left as it was: ") + e.what());
   }
