@@ -86,6 +86,11 @@ class WorkbookState : public excel::WorkbookFileState {
   bool date1904 = false;
   std::vector<OpaqueSheet> opaque_sheets;
   std::vector<RawName> raw_names;
+  // Attributes of defined names the object model does not hold (LibreOffice's
+  // function="false" vbProcedure="false", a comment...), written back with the name:
+  // (scope serial or 0, upper-cased name) -> attributes in file order.
+  std::map<std::pair<uint64_t, std::string>, std::vector<std::pair<std::string, std::string>>>
+      name_attributes;
   std::vector<std::string> loaded_sheet_parts;  // every worksheet part as loaded
   uint64_t next_serial = 1;
 };

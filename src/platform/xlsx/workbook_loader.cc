@@ -183,14 +183,24 @@ class Loader {
         scope_serial = file_sheets[static_cast<size_t>(index)].second;
         if (scope == nullptr) unusual = true;  // scoped to a chart sheet
       }
+      // A macro or function name is no reference: kept as it was. Other attributes the
+      // model does not hold are written back beside the name.
+      std::vector<std::pair<std::string, std::string>> kept;
       for (const auto& [key, value] : element->attributes) {
-        if (key != "name" && key != "localSheetId" && key != "hidden") unusual = true;
+        if (key == "name" || key == "localSheetId" || key == "hidden") continue;
+        if ((key == "function" || key == "vbProcedure" || key == "xlm") && value != "0" && value != "false") {
+          unusual = true;
+        }
+        kept.emplace_back(key, value);
       }
       std::string model_name = name.rfind("_xlnm.", 0) == 0 ? name.substr(6) : name;
       if (!unusual) {
         try {
           book.GetNames().Add(scope == nullptr ? model_name : scope->Name() + "!" + model_name,
                               "=" + text, visible);
+          if (!kept.empty()) {
+            state.name_attributes[{scope_serial, excel::UpperCase(model_name)}] = std::move(kept);
+          }
           continue;
         } catch (const excel::HostError&) {
           // A name or reference the model refuses: kept as it was.

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/excel/unicode.h"
 #include "platform/xlsx/file_state.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/package_writer.h"
@@ -272,6 +273,15 @@ class Saver {
         element.SetAttr("localSheetId", std::to_string(found->second));
       }
       if (!name.Visible()) element.SetAttr("hidden", "1");
+      uint64_t scope_serial = 0;
+      if (name.Scope() != nullptr) {
+        const auto* scope_state = dynamic_cast<const SheetState*>(name.Scope()->FileState());
+        scope_serial = scope_state != nullptr ? scope_state->serial : ~uint64_t{0};
+      }
+      auto kept = state.name_attributes.find({scope_serial, excel::UpperCase(local)});
+      if (kept != state.name_attributes.end()) {
+        for (const auto& [key, value] : kept->second) element.attributes.emplace_back(key, value);
+      }
       XmlNode text;
       const std::string& refers_to = name.RefersTo();
       text.text = !refers_to.empty() && refers_to[0] == '=' ? refers_to.substr(1) : refers_to;

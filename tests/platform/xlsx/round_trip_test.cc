@@ -204,6 +204,55 @@ TEST(RoundTrip, OpenpyxlWrittenWorkbookLoads) {
   EXPECT_EQ(book.GetWorksheets().Item("_Config_").Cells(3, 2).Value(), Variant("stored"));
   EXPECT_EQ(book.GetNames().Item("Total").RefersTo(), "='Данные'!$B$1:$C$1");
   EXPECT_EQ(book.GetNames().Item("Rate").RefersTo(), "=0.5");
+
+  // The empty text cell is empty here, and stays empty for openpyxl after a round trip.
+  EXPECT_EQ(data.Cells(2, 2).Value(), Variant());
+  std::string saved = folder.File("saved.xlsx");
+  SaveWorkbook(book, saved);
+  std::string dump = testing::RunPython("openpyxl_dump.py", saved, &status);
+  ASSERT_EQ(status, 0) << dump;
+  EXPECT_TRUE(testing::HasLine(dump, "cell Данные!A2 str ' leading and trailing '")) << dump;
+  EXPECT_EQ(dump.find("cell Данные!B2 "), std::string::npos) << dump;
+}
+
+// A workbook saved by LibreOffice: every name carries attributes of LibreOffice's own
+// (function="false" vbProcedure="false") and names sheets that read as cells unquoted
+// (Q1!$B$2:$C$3). Every name is loaded and found, and written back with its attributes.
+TEST(RoundTrip, LibreOfficeNamesAreKeptAndFound) {
+  const char* titles[] = {"Q1", "Jan24", "FY2024", "R1C1", "Out2"};
+  excel::Application app;
+  excel::Workbook& book =
+      LoadWorkbook(std::string(LUMORA_FIXTURES_DIR) + "/libreoffice/cell_like_sheets.xlsx", app);
+  EXPECT_EQ(book.GetNames().Count(), 11);
+  EXPECT_EQ(book.GetNames().Item("PlainData").RefersToRange().Address(), "$A$1:$B$2");
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(titles[i]);
+    excel::Range total = book.GetNames().Item("Total" + std::to_string(i)).RefersToRange();
+    EXPECT_EQ(total.GetWorksheet().Name(), titles[i]);
+    EXPECT_EQ(total.Address(), "$B$2:$C$3");
+    excel::Name* here = book.GetNames().Find(std::string(titles[i]) + "!Here");
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(here->RefersToRange().Cells(1, 1).Value(), Variant(10 + i));
+  }
+
+  testing::TempFolder folder("libreoffice-names");
+  std::string path = folder.File("resaved.xlsx");
+  SaveWorkbook(book, path);
+  Package package(std::make_shared<const std::string>(testing::ReadWhole(path)));
+  std::string workbook_part = package.Read("xl/workbook.xml");
+  const std::string attributes = "function=\"false\" vbProcedure=\"false\"";
+  size_t kept = 0;
+  for (size_t at = workbook_part.find(attributes); at != std::string::npos;
+       at = workbook_part.find(attributes, at + 1)) {
+    ++kept;
+  }
+  EXPECT_EQ(kept, 11u) << workbook_part;
+  excel::Application other;
+  EXPECT_EQ(testing::Snapshot(book), testing::Snapshot(LoadWorkbook(path, other)));
+  int status = 0;
+  std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
+  ASSERT_EQ(status, 0) << dump;
+  EXPECT_TRUE(testing::HasLine(dump, "name Total0 Q1!$B$2:$C$3 visible")) << dump;
 }
 
 }  // namespace
