@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/table_printer.h"
+#include "app/cli/exit_status.h"
+#include "app/cli/row_writer.h"
 
 namespace app::cli {
 
@@ -20,22 +21,29 @@ struct PreviewOptions {
   std::string book;
   std::string table;
   std::string query;
+  std::string sql_file;  // run this SQL (a file, or "-" for stdin) in the query's place
   OutputFormat format = OutputFormat::Table;
+  DateStyle dates = DateStyle::Iso;
 };
 int RunPreview(const PreviewOptions& options);
 
-int RunTables(const std::string& book);
+struct TablesOptions {
+  std::string book;
+  OutputFormat format = OutputFormat::Table;  // Table: a listing; Json: one document
+};
+int RunTables(const TablesOptions& options);
 
 struct SqlOptions {
   std::string book;
-  std::string sql;
+  std::string sql;       // the statement, or "-" for stdin
+  std::string sql_file;  // or a file holding it ("-": stdin)
   OutputFormat format = OutputFormat::Table;
+  DateStyle dates = DateStyle::Iso;
 };
 int RunSql(const SqlOptions& options);
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitReported = 1;  // an error message was shown
-inline constexpr int kExitUsage = 2;     // bad arguments or a file that cannot be used
+// Reads SQL text from a file, or from standard input for "-". Reports why and returns
+// false when it cannot be read or is empty.
+bool ReadSqlText(const std::string& source, std::string* sql);
 
 }  // namespace app::cli
