@@ -250,8 +250,12 @@ void FormLumora::CommandButtonAddTable_Click() {
 }
 
 void FormLumora::ShowAddedTable() {
-  SetRegionTables();
+  // Sorted before the list is loaded, the list shows every table at its row, so selecting
+  // an item edits the table it names (loaded first, the list would show the old order over
+  // the sorted rows).
+  tables_.Clear();
   SortTables();
+  SetRegionTables();
   LoadSourceBox();
   config_pages_.SetValue(0);
   int last = tables_.ListCount() - 1;
