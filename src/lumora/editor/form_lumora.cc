@@ -140,14 +140,15 @@ void FormLumora::ReloadQueryPages() {
 }
 
 void FormLumora::RebuildQueryTabs() {
-  int selected = query_tabs_.Value();
+  // Without a selection (the first rebuild after opening) the current query's tab is chosen.
+  int selected = query_tabs_.Value() >= 0 ? query_tabs_.Value() : state_.CurrentQuery() - 1;
   query_tabs_.ClearTabs();
   for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
     std::string name = config::QueryNameAt(app_, q, state_.CurrentTable());
     bool active = config::QueryIsActive(app_, q, state_.CurrentTable());
     query_tabs_.AddTab(active ? name : "*" + name);
   }
-  if (selected >= 0) query_tabs_.SetValue(selected);
+  query_tabs_.SetValue(selected);
 }
 
 void FormLumora::TabStripQueries_Click() {

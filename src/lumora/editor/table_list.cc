@@ -67,6 +67,8 @@ void FormLumora::InitConfig() {
   }
   FillFixedLists();
   state_.SetCurrentQuery(1);
+  // The tabs go with the old selection, so the next rebuild selects query 1's tab.
+  query_tabs_.ClearTabs();
   LoadConnections();
   try {
     data::UseConnection(app_, "", false, true);
