@@ -33,6 +33,16 @@ struct SqlOptions {
 };
 int RunSql(const SqlOptions& options);
 
+// lumora form: the configuration form, headless, driven by a script (see form_script.h).
+struct FormOptions {
+  std::string book;
+  std::string script;         // a file, "-" for standard input, empty for none
+  std::string output;         // empty: save in place
+  bool dump = false;          // print the control tree with its state at the end
+  bool keep_partial = false;  // save even after an error message or a failed script line
+};
+int RunForm(const FormOptions& options);
+
 // Exit statuses.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitReported = 1;  // an error message was shown

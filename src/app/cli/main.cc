@@ -54,12 +54,22 @@ int main(int argc, char** argv) {
   sql_cmd->add_option("query", sql.sql, "The SELECT statement")->required();
   sql_cmd->add_option("--format,-f", sql_format, "table, csv or json")->check(FormatValidator());
 
+  FormOptions form;
+  auto* form_cmd = cli.add_subcommand(
+      "form", "Open the configuration form headless, replay a script of a person's actions, save.");
+  form_cmd->add_option("book", form.book, "The workbook (.xlsx)")->required();
+  form_cmd->add_option("--script,-s", form.script, "The actions, one a line (- reads standard input)");
+  form_cmd->add_option("--output,-o", form.output, "Where to save (default: the workbook itself)");
+  form_cmd->add_flag("--dump", form.dump, "Print the form's controls and their state at the end");
+  form_cmd->add_flag("--keep-partial", form.keep_partial, "Save even after an error");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? kExitOk : kExitUsage;
   }
   if (*refresh_cmd) return RunRefresh(refresh);
+  if (*form_cmd) return RunForm(form);
   if (*preview_cmd) {
     ParseOutputFormat(preview_format, &preview.format);
     return RunPreview(preview);

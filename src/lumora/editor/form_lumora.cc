@@ -86,6 +86,8 @@ FormLumora::FormLumora(excel::Application& app)
       {"ListBoxTableActiveMenu", Event::Change, &FormLumora::ListBoxTableActiveMenu_Change},
       {"ListBoxTableActivePopup", Event::Change, &FormLumora::ListBoxTableActivePopup_Change},
       {"CheckBoxManualQuery", Event::Change, &FormLumora::CheckBoxManualQuery_Change},
+      {"CheckBoxManualQuery", Event::AfterUpdate, &FormLumora::CheckBoxManualQuery_AfterUpdate},
+      {"CheckBoxQueryHeader", Event::AfterUpdate, &FormLumora::CheckBoxQueryHeader_AfterUpdate},
       {"TextBoxQuery", Event::Change, &FormLumora::TextBoxQuery_Change},
   };
   for (const Binding& b : bindings) Wire(*form_.Find(b.control), b.event, b.handler);

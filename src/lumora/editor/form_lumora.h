@@ -147,6 +147,8 @@ class FormLumora {
   void SetQueryLevelControls();
   void SelectFirstItem(platform::forms::ListBox& list);
   void CheckBoxManualQuery_Change();
+  void CheckBoxManualQuery_AfterUpdate();
+  void CheckBoxQueryHeader_AfterUpdate();
   void TextBoxQuery_Change();
 
   bool HasTable() const { return state_.CurrentTable() > 0; }

@@ -181,6 +181,18 @@ void FormLumora::CheckBoxManualQuery_Change() {
   }
 }
 
+void FormLumora::CheckBoxManualQuery_AfterUpdate() {
+  if (!HasTable()) return;
+  query::SetQS(app_, state_, BlockCell::ManualQuery, excel::Variant(manual_query_.Value()));
+}
+
+void FormLumora::CheckBoxQueryHeader_AfterUpdate() {
+  if (!HasTable()) return;
+  bool header = form_.Get<forms::CheckBox>("CheckBoxQueryHeader").Value();
+  query::SetQueryOption(app_, state_, QueryOptionField::QueryHeader, query::OptionFlagText(header));
+  data::UseConnection(app_, "", true, header);
+}
+
 void FormLumora::TextBoxQuery_Change() {
   if (!HasTable()) return;
   // The box stores every text put into it; an unchanged text is not written again.
