@@ -168,7 +168,7 @@ int main() {
       for (int i = 0; i < 10; ++i) {
         time("edit a setting (caption)",
              [&] { act.TypeAndCommit("TextBoxTableCaption", "Подпись " + std::to_string(i)); });
-        time("edit a setting (check box)", [&] { act.Click("CheckBoxTableBorder"); });
+        time("edit a setting (check box)", [&] { act.Click("CheckBoxHeader"); });
       }
       act.ChooseTab("MultiPageMain", 2);
       for (int page : {1, 2, 0}) {
