@@ -46,4 +46,14 @@ int RunSql(const SqlOptions& options);
 // false when it cannot be read or is empty.
 bool ReadSqlText(const std::string& source, std::string* sql);
 
+// lumora form: the configuration form, headless, driven by a script (see form_script.h).
+struct FormOptions {
+  std::string book;
+  std::string script;         // a file, "-" for standard input, empty for none
+  std::string output;         // empty: save in place
+  bool dump = false;          // print the control tree with its state at the end
+  bool keep_partial = false;  // save even after an error message or a failed script line
+};
+int RunForm(const FormOptions& options);
+
 }  // namespace app::cli

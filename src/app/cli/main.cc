@@ -117,6 +117,15 @@ int Run(int argc, char** argv) {
   sql_cmd->add_option("--file,-F", sql.sql_file, "Read the statement from this file (- for standard input)");
   AddRecordOptions(sql_cmd, &sql.format, &sql.dates);
 
+  FormOptions form;
+  auto* form_cmd = cli.add_subcommand(
+      "form", "Open the configuration form headless, replay a script of a person's actions, save.");
+  form_cmd->add_option("book", form.book, "The workbook (.xlsx)")->required();
+  form_cmd->add_option("--script,-s", form.script, "The actions, one a line (- reads standard input)");
+  form_cmd->add_option("--output,-o", form.output, "Where to save (default: the workbook itself)");
+  form_cmd->add_flag("--dump", form.dump, "Print the form's controls and their state at the end");
+  form_cmd->add_flag("--keep-partial", form.keep_partial, "Save even after an error");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -126,6 +135,7 @@ int Run(int argc, char** argv) {
                               : verbose ? Verbosity::Verbose
                                         : Verbosity::Normal);
   if (*refresh_cmd) return RunRefresh(refresh);
+  if (*form_cmd) return RunForm(form);
   if (*preview_cmd) return RunPreview(preview);
   if (*tables_cmd) return RunTables(tables);
   return RunSql(sql);
