@@ -12,6 +12,23 @@ CLI::Validator FormatValidator() {
   return CLI::IsMember({"table", "csv", "json"});
 }
 
+// The --select and --set arguments in the order they were given: CLI11 keeps every
+// occurrence of an option in parse order, and each option's values in the same order.
+std::vector<std::pair<app::cli::EditAction::Kind, std::string>> EditArguments(
+    const CLI::App& edit, const CLI::Option* select, const CLI::Option* set) {
+  using Kind = app::cli::EditAction::Kind;
+  std::vector<std::pair<Kind, std::string>> args;
+  size_t next_select = 0, next_set = 0;
+  for (const CLI::Option* option : edit.parse_order()) {
+    if (option == select && next_select < select->results().size()) {
+      args.emplace_back(Kind::Select, select->results()[next_select++]);
+    } else if (option == set && next_set < set->results().size()) {
+      args.emplace_back(Kind::Set, set->results()[next_set++]);
+    }
+  }
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +71,31 @@ int main(int argc, char** argv) {
   sql_cmd->add_option("query", sql.sql, "The SELECT statement")->required();
   sql_cmd->add_option("--format,-f", sql_format, "table, csv or json")->check(FormatValidator());
 
+  EditOptions edit;
+  std::vector<std::string> edit_selects, edit_sets;
+  auto* edit_cmd = cli.add_subcommand(
+      "edit", "Replay a user's selections and typing in the workbook, with the add-in's "
+              "interactive tables and menus reacting, and save it.");
+  edit_cmd->add_option("book", edit.book, "The workbook (.xlsx)")->required();
+  auto* edit_select = edit_cmd->add_option(
+      "--select", edit_selects,
+      "Select REF (B2, Лист1!B2, 'Лист 1'!B2:C3 or a name): raises the selection event and "
+      "prints the drop-down entries it leaves on the cell");
+  auto* edit_set = edit_cmd->add_option(
+      "--set", edit_sets,
+      "Type VALUE into REF, given as REF=VALUE (numbers, dd.mm.yyyy dates, texts): raises the "
+      "change event");
+  for (auto* option : {edit_select, edit_set}) {
+    option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  }
+  edit_cmd->add_option("--output,-o", edit.output,
+                       "Where to save the result (default: the workbook itself)");
+  edit_cmd->add_flag("--keep-partial", edit.keep_partial,
+                     "Save even when a refresh reported an error");
+  edit_cmd->footer(
+      "Actions run in the order given. Example:\n"
+      "  lumora edit report.xlsx --select Отчёт!B3 --set Отчёт!B3=Казань -o kazan.xlsx");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -65,6 +107,12 @@ int main(int argc, char** argv) {
     return RunPreview(preview);
   }
   if (*tables_cmd) return RunTables(tables_book);
+  if (*edit_cmd) {
+    if (!ParseEditActions(EditArguments(*edit_cmd, edit_select, edit_set), &edit.actions)) {
+      return kExitUsage;
+    }
+    return RunEdit(edit);
+  }
   ParseOutputFormat(sql_format, &sql.format);
   return RunSql(sql);
 }

@@ -64,15 +64,8 @@ int RunRefresh(const RefreshOptions& options) {
       ++refreshed;
     }
   }
-  if (session.Ui().Errors() > 0 && !options.keep_partial) {
-    Complain("not saved: " + std::to_string(session.Ui().Errors()) +
-             " error(s) reported above; the workbook is unchanged (--keep-partial saves anyway)");
-    return kExitReported;
-  }
-  std::string target = options.output.empty() ? session.Path() : options.output;
-  if (!session.Save(target)) return kExitReported;
-  std::cerr << "lumora: refreshed " << refreshed << " table(s); saved " << target << "\n";
-  return session.Ui().Errors() > 0 ? kExitReported : kExitOk;
+  return session.SaveUnlessErrors(options.output, options.keep_partial,
+                                  "refreshed " + std::to_string(refreshed) + " table(s)");
 }
 
 }  // namespace app::cli
