@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/cli/commands.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
@@ -33,22 +34,25 @@ bool WorkbookSession::Open(const std::string& path) {
   }
 }
 
-bool WorkbookSession::OpenForUpdate(const std::string& path, const std::string& save_target) {
-  bool in_place = platform::xlsx::CanonicalTarget(path) == platform::xlsx::CanonicalTarget(save_target);
+bool WorkbookSession::ReserveSave(const std::string& path, const std::string& output) {
+  const std::string& target = output.empty() ? path : output;
+  std::error_code ec;
+  // A path that is no file is no workbook either: opening it says why.
+  if (output.empty() && !std::filesystem::is_regular_file(path, ec)) return true;
   try {
-    platform::xlsx::CheckWritable(save_target);
+    platform::xlsx::CheckWritable(target);
   } catch (const std::exception& e) {
-    Complain("cannot save " + save_target + ": " + e.what() +
-             (in_place ? "; save the result elsewhere with --output" : ""));
+    Complain("cannot save " + target + ": " + e.what() +
+             (output.empty() ? "; save the result elsewhere with --output" : ""));
     return false;
   }
   try {
-    lock_ = std::make_unique<platform::xlsx::WorkbookLock>(save_target);
+    lock_ = std::make_unique<platform::xlsx::WorkbookLock>(target);
   } catch (const std::exception& e) {
-    Complain(save_target + ": " + e.what());
+    Complain(target + ": " + e.what());
     return false;
   }
-  return Open(path);
+  return true;
 }
 
 bool WorkbookSession::Save(const std::string& path) {
@@ -59,6 +63,19 @@ bool WorkbookSession::Save(const std::string& path) {
     Complain(std::string("not saved: ") + e.what());
     return false;
   }
+}
+
+int WorkbookSession::SaveUnlessErrors(const std::string& output, bool keep_partial,
+                                      const std::string& done) {
+  if (ui_.Errors() > 0 && !keep_partial) {
+    Complain("not saved: " + std::to_string(ui_.Errors()) +
+             " error(s) reported above; the workbook is unchanged (--keep-partial saves anyway)");
+    return kExitReported;
+  }
+  std::string target = output.empty() ? path_ : output;
+  if (!Save(target)) return kExitReported;
+  std::cerr << "lumora: " << done << "; saved " << target << "\n";
+  return ui_.Errors() > 0 ? kExitReported : kExitOk;
 }
 
 int WorkbookSession::ResolveTable(const std::string& reference) {

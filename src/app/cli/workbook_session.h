@@ -17,13 +17,18 @@ class WorkbookSession {
   // Loads the workbook at `path` (made absolute: the workbook's own queries read the file).
   // Prints why and returns false when it cannot be loaded.
   bool Open(const std::string& path);
-  // Opens the workbook at `path` to be saved to `save_target` (the same file, or another):
-  // refuses, printing why, when the target cannot be written (read-only file or folder) or is
-  // locked (open in LibreOffice, or being refreshed by another Lumora process); otherwise
-  // holds the target's lock until the session ends, then loads as Open does.
-  bool OpenForUpdate(const std::string& path, const std::string& save_target);
+  // Before a command that saves loads the workbook at `path`: checks that the file its save
+  // writes (`output`, or `path` when empty) can be written, and takes that file's lock, held
+  // until the session ends. Prints why and returns false when the file is read-only (or its
+  // folder is) or locked (open in LibreOffice, or being worked on by another Lumora process).
+  bool ReserveSave(const std::string& path, const std::string& output);
   // Saves atomically to `path`; prints why and returns false on failure.
   bool Save(const std::string& path);
+  // Ends a command that changed the workbook: unless an error message was shown (and
+  // `keep_partial` is off), saves to `output` (the loaded file when empty) and prints
+  // "lumora: <done>; saved <file>". Returns the exit status: kExitOk, or kExitReported after an
+  // error message or a failed save (the file then left as it was).
+  int SaveUnlessErrors(const std::string& output, bool keep_partial, const std::string& done);
 
   CliUi& Ui() { return ui_; }
   platform::excel::Application& App() { return app_; }
