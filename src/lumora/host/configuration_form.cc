@@ -1,23 +1,12 @@
 // The configuration form as the configuration command shows it.
 #include "lumora/host/configuration_form.h"
 
-#include <string>
+#include "lumora/editor/show_form_lumora.h"
 
 namespace lumora::host {
 
-namespace {
-
-// Stands for the editor's FormLumora until that form is wired in here.
-class EmptyFormLumora : public platform::excel::ModalForm {
- public:
-  std::string FormName() const override { return "FormLumora"; }
-};
-
-}  // namespace
-
 void ShowConfigurationForm(platform::excel::Application& app) {
-  EmptyFormLumora form;
-  app.Ui().ShowModal(form);
+  lumora::editor::ShowFormLumora(app);
 }
 
 }  // namespace lumora::host
