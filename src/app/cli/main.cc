@@ -2,7 +2,10 @@
 // SQL on a workbook, headless.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "app/cli/commands.h"
 
@@ -29,9 +32,14 @@ std::vector<std::pair<app::cli::EditAction::Kind, std::string>> EditArguments(
   return args;
 }
 
-}  // namespace
+// An error that escapes a subcommand ends the program with a message and a status, never
+// with an abort: a scheduled run's mail then says what happened.
+[[noreturn]] void Terminated() {
+  std::cerr << "lumora: stopped by an internal error; nothing was saved\n";
+  std::_Exit(app::cli::kExitReported);
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using namespace app::cli;
   CLI::App cli{"Lumora: refresh the SQL-fed tables that a workbook defines, headless."};
   cli.require_subcommand(1);
@@ -115,4 +123,20 @@ int main(int argc, char** argv) {
   }
   ParseOutputFormat(sql_format, &sql.format);
   return RunSql(sql);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set_terminate(Terminated);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "lumora: stopped: not enough memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "lumora: stopped: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "lumora: stopped by an unknown error\n";
+  }
+  return app::cli::kExitReported;
 }

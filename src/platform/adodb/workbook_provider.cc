@@ -111,6 +111,12 @@ ResultSet WorkbookProvider::Execute(std::string_view sql) {
   if (sqlite3_prepare_v2(db_, translation.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(statement);
+    // SQLite's parser has a fixed stack and its expression trees a fixed depth: a statement
+    // within the dialect's nesting bound can still exceed them after translation.
+    if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
+      throw AdoError("The query is too complex: its expressions nest too deeply for the query "
+                     "engine (" + message + "). Nest them less deeply or split the query.");
+    }
     throw AdoError("The query cannot run: " + message + ".");
   }
   ResultSet result;

@@ -48,7 +48,7 @@ def defined_names(wb):
 class Book:
     """A report workbook as a user would have it: data, a report sheet and _Config_."""
 
-    def __init__(self):
+    def __init__(self, config_name="_Config_"):
         self.wb = openpyxl.Workbook()
         report = self.wb.active
         report.title = "Отчёт"
@@ -66,7 +66,7 @@ class Book:
         keep["A2"].font = Font(bold=True, color="FF0000")
         keep["A2"].comment = Comment("не трогать", "автор")
         keep.column_dimensions["A"].width = 31
-        self.config = self.wb.create_sheet("_Config_")
+        self.config = self.wb.create_sheet(config_name)
         self.config.sheet_state = "veryHidden"
         self.wb.active = 0
 
@@ -228,6 +228,40 @@ class RefreshEndToEnd(unittest.TestCase):
         result = run("refresh", self.path, check=False)
         self.assertEqual(result.returncode, 1)
         self.assertIn("Конфигурация для текущей книги не создана", result.stderr)
+
+    def test_the_configuration_sheet_in_any_case_and_never_written(self):
+        book = Book("_CONFIG_")
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] WHERE Сумма = 20")
+        book.table(2, "Порча", "_config_$")
+        book.query(2, 1, "SELECT Город FROM [Данные$]")
+        book.save(self.path)
+        self.assertIn("Итоги", run("tables", self.path).stdout)
+        with open(self.path, "rb") as f:
+            original = f.read()
+        result = run("refresh", self.path, check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Лист <_config_> хранит конфигурацию: вывод таблицы Порча в него запрещён",
+                      result.stderr)
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), original)
+        out = os.path.join(self.dir, "out.xlsx")
+        run("refresh", self.path, "--table", "итоги", "--output", out)
+        wb = openpyxl.load_workbook(out)
+        self.assertEqual(self.values(wb["Отчёт"], "A1:A2"), [["Город"], ["Тула"]])
+        self.assertEqual(wb["_CONFIG_"]["B3"].value, "_config_$")
+        self.assertEqual(wb["_CONFIG_"].sheet_state, "veryHidden")
+
+    def test_the_largest_table_list_and_an_unknown_name(self):
+        wb = openpyxl.Workbook()
+        config = wb.create_sheet("_Config_")
+        for row in range(2, 32771):  # one row more than a 16-bit table count holds
+            config.cell(row, 1, "Т%d" % (row - 1))
+        wb.save(self.path)
+        result = run("refresh", self.path, "--table", "Нет", check=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no table named Нет", result.stderr)
 
 
 class ReadOnlyCommands(unittest.TestCase):

@@ -8,7 +8,7 @@ namespace platform::adodb::testing {
 namespace {
 
 struct QueryCase {
-  const char* sql;
+  std::string sql;
   const char* fields;
   std::vector<std::string> records;
 };
@@ -53,6 +53,31 @@ TEST(DialectTest, SelectListsAndNames) {
       {"SELECT Г.*, 1 AS Один FROM [Города$] Г WHERE Г.Регион = 'центр'",
        "Город:202 Регион:202 Один:3",
        {"'МОСКВА' | 'Центр' | 1", "'Тверь' | 'Центр' | 1"}},
+  });
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Generated SQL chains thousands of terms; they run, and keep the value of left-to-right
+// evaluation (signs inside a regrouped "-" chain included).
+TEST(DialectTest, LongFlatChains) {
+  RunCases({
+      {"SELECT 1" + Repeat(" + 1", 19999) + " AS S FROM Итоги", "S:3", {"20000"}},
+      {"SELECT 100" + Repeat(" - 3 + 1", 2000) + " - 7 AS S FROM Итоги", "S:3", {"-3907"}},
+      {"SELECT 2" + Repeat(" - 1", 40) + " AS S FROM Итоги", "S:3", {"-38"}},
+      {"SELECT 1" + Repeat(" * 1", 5000) + " AS S FROM Итоги", "S:3", {"1"}},
+      {"SELECT 'a'" + Repeat(" & 'b'", 3000) + " = 'a" + Repeat("b", 3000) + "' AS S FROM Итоги",
+       "S:11", {"True"}},
+      {"SELECT Город FROM [Продажи$] WHERE Город = 'x'" + Repeat(" OR Город = 'x'", 5000) +
+           " OR Город = 'Самара'",
+       "Город:202", {"'Самара'"}},
+      {"SELECT Город FROM [Продажи$] WHERE Сумма > 0" + Repeat(" AND Сумма > 0", 5000) +
+           " AND Город = 'Самара'",
+       "Город:202", {"'Самара'"}},
   });
 }
 
