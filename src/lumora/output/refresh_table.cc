@@ -74,15 +74,18 @@ std::string ReferenceText(const std::string& sheet_name, const excel::Area& area
 class RefreshRun {
  public:
   RefreshRun(excel::Application& app, const TableOutputSettings& settings,
-             const TableDestination& destination, std::optional<excel::Range> target)
-      : app_(app), s_(settings), d_(destination), target_(std::move(target)) {}
+             const TableDestination& destination, std::optional<excel::Range> target,
+             const QueryObserver& on_query)
+      : app_(app), s_(settings), d_(destination), target_(std::move(target)), on_query_(on_query) {}
 
   void Run() {
     for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
+      if (on_query_) on_query_(q);
       Recordset* rs = data::ExecuteQuery(app_, s_.table, q, target_, false);
       if (rs == nullptr) continue;
       if (d_.kind == DestinationKind::NamedCells) {
         WriteNamedCells(*rs);
+        if (on_query_) on_query_(0);
         return;  // only the first query that returns rows is written
       }
       std::string first_source = FirstSource(q);
@@ -96,6 +99,7 @@ class RefreshRun {
         TableDestinationPath(*rs, q);
       }
     }
+    if (on_query_) on_query_(0);
     // Named cells have no block to finish and no sheet to filter, also when no query ran.
     if (d_.kind == DestinationKind::NamedCells) return;
     FinishBlock();
@@ -320,6 +324,7 @@ class RefreshRun {
   const TableOutputSettings& s_;
   const TableDestination& d_;
   std::optional<excel::Range> target_;
+  const QueryObserver& on_query_;
   int row_offset_ = 0;
   int column_shift_ = 0;
   int block_width_ = 0;
@@ -335,7 +340,7 @@ void ShowOutputError(excel::Application& app, const std::string& description) {
 }  // namespace
 
 bool RefreshTable(excel::Application& app, const excel::Variant& table_reference,
-                  std::optional<excel::Range> target) {
+                  std::optional<excel::Range> target, const QueryObserver& on_query) {
   HostQuiet quiet(app);
   TableOutputSettings settings;
   TableDestination destination;
@@ -355,7 +360,7 @@ bool RefreshTable(excel::Application& app, const excel::Variant& table_reference
     return false;
   }
   try {
-    RefreshRun(app, settings, destination, target).Run();
+    RefreshRun(app, settings, destination, target, on_query).Run();
   } catch (const std::exception& e) {
     ShowOutputError(app, e.what());
     return false;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/host_function_parts.h"
 #include "platform/adodb/host_functions.h"
 #include "platform/adodb/table_loader.h"
 #include "platform/excel/conversions.h"
@@ -72,6 +73,7 @@ WorkbookProvider::WorkbookProvider(std::shared_ptr<const TableSource> source, bo
   }
   try {
     RegisterHostFunctions(db_);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxTextBytes));
     // Sorting for GROUP BY, DISTINCT and ORDER BY stays in memory instead of spilling to
     // temporary files. Large pages make loading a big sheet and scanning it cheaper: fewer
     // pages to allocate, link and walk.
@@ -133,6 +135,10 @@ ResultSet WorkbookProvider::Execute(std::string_view sql) {
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(statement);
+    if (rc == SQLITE_TOOBIG) {
+      message = "A text or value of the query would be longer than " +
+                std::to_string(kMaxTextBytes) + " characters, the most a query can make";
+    }
     throw AdoError(message + ".");
   }
   sqlite3_finalize(statement);

@@ -282,6 +282,10 @@ TEST(DialectTest, UnionGroupingAndOrder) {
        "WHERE Менеджер IS NOT NULL GROUP BY Менеджер ORDER BY Менеджер",
        "M:202 N:3 S:5",
        {"'ИВАНОВ' | 3 | 205.5", "'ПЕТРОВ' | 1 | 50", "'СИДОРОВ' | 1 | 10"}},
+      {"SELECT Year(Дата) AS Y, COUNT(*) + 0 AS N FROM [Продажи$] WHERE Сумма > 60 "
+       "GROUP BY Year(Дата) ORDER BY 1",
+       "Y:3 N:3",
+       {"2013 | 2", "2014 | 1"}},
       {"SELECT Регион, COUNT(*) AS N FROM [Города$] GROUP BY Регион HAVING COUNT(*) > 1 "
        "ORDER BY Регион",
        "Регион:202 N:3",
@@ -373,6 +377,10 @@ TEST(DialectTest, LiteralsAndFunctions) {
       {"Round(2.5)", "2", 5},
       {"Round(3.5)", "4", 5},
       {"Round(1.2345, 2)", "1.23", 5},
+      {"Round(1.5, 400)", "1.5", 5},
+      {"'1' + 1", "2", 5},
+      {"7 / 2", "3.5", 5},
+      {"7 / Null", "Null", 5},
       {"Abs(-3)", "3", 3},
       {"Year(#12/25/2013#)", "2013", 3},
       {"Month(#12/25/2013#)", "12", 3},

@@ -28,7 +28,8 @@ void ExpectError(const std::string& sql, const std::string& message) {
 TEST(ErrorsTest, QueryErrorsNameWhatAndWhere) {
   const std::pair<const char*, const char*> cases[] = {
       {"SELECT Горд FROM [Продажи$]", "Unknown field 'Горд' (line 1, column 8)."},
-      {"SELECT П.Горд FROM [Продажи$] AS П", "Unknown field 'Горд' in table 'П' (line 1, column 8)."},
+      {"SELECT П.Горд FROM [Продажи$] AS П",
+       "Unknown field 'Горд' in table 'П' (line 1, column 8)."},
       {"SELECT X.Город FROM [Продажи$] AS П",
        "Unknown table or alias 'X' in 'X.Город' (line 1, column 8)."},
       {"SELECT * FROM [Лист9$]",
@@ -56,8 +57,9 @@ TEST(ErrorsTest, QueryErrorsNameWhatAndWhere) {
        "Syntax error at line 1, column 36: expected BY but found 'Город'."},
       {"UPDATE [Продажи$] SET Сумма = 1",
        "Syntax error at line 1, column 1: expected SELECT but found 'UPDATE'."},
-      {"SELECT Город FROM", "Syntax error at line 1, column 18: expected a table name but found "
-                            "the end of the statement."},
+      {"SELECT Город FROM",
+       "Syntax error at line 1, column 18: expected a table name but found "
+       "the end of the statement."},
       {"SELECT Город Сумма FROM [Продажи$]",
        "Syntax error at line 1, column 14: expected the end of the statement but found 'Сумма'."},
       {"SELECT Город FROM [Продажи$] UNION SELECT Город, Сумма FROM [Продажи$]",
@@ -65,6 +67,26 @@ TEST(ErrorsTest, QueryErrorsNameWhatAndWhere) {
       {"SELECT CDbl(Город) FROM [Продажи$]", "Data type mismatch: 'Москва' is not a number."},
       {"SELECT Город FROM [Продажи$] ORDER BY 3",
        "ORDER BY position 3 is not a field of the result (line 1, column 39)."},
+      // Where SQLite would answer 0, Null or an arbitrary record, the host's provider refuses.
+      {"SELECT 1/0 FROM Итоги", "Division by zero."},
+      {"SELECT Сумма / (Сумма - Сумма) FROM [Продажи$]", "Division by zero."},
+      {"SELECT 'a'+1 FROM Итоги", "Data type mismatch in criteria expression."},
+      {"SELECT Город * 2 FROM [Продажи$]", "Data type mismatch in criteria expression."},
+      {"SELECT Город FROM [Продажи$] GROUP BY Менеджер",
+       "Your query does not include the specified expression 'Город' as part of an aggregate "
+       "function (line 1, column 8)."},
+      {"SELECT П.Город, COUNT(*) FROM [Продажи$] AS П",
+       "Your query does not include the specified expression 'П.Город' as part of an aggregate "
+       "function (line 1, column 8)."},
+      {"SELECT Менеджер FROM [Продажи$] GROUP BY Менеджер HAVING Сумма > 1",
+       "Your query does not include the specified expression 'Сумма' as part of an aggregate "
+       "function (line 1, column 58)."},
+      {"SELECT Space(1E9) FROM Итоги",
+       "The text made by Space would be longer than 67108864 characters, the most a query can "
+       "make."},
+      {"SELECT Space(40000000) & Space(40000000) FROM Итоги",
+       "A text or value of the query would be longer than 67108864 characters, the most a query "
+       "can make."},
   };
   for (const auto& [sql, message] : cases) ExpectError(sql, message);
 }
