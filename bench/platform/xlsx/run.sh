@@ -31,3 +31,4 @@ get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
 awk -v o="$(get "$ours_save" ours_save_cells_per_s)" -v x="$(get "$peer_save" xlsxwriter_save_cells_per_s)" \
     -v p="$(get "$py_save" openpyxl_save_cells_per_s)" \
     'BEGIN { printf "save: %.2fx libxlsxwriter (target >= 1), %.1fx openpyxl\n", o/x, o/p }'
+/usr/bin/python3 "$here/lying_part.py" "$build/lumora"

@@ -114,7 +114,9 @@ bool ParseEditActions(const std::vector<std::pair<EditAction::Kind, std::string>
 
 int RunEdit(const EditOptions& options) {
   WorkbookSession session;
-  if (!session.Open(options.book)) return kExitUsage;
+  if (!session.ReserveSave(options.book, options.output) || !session.Open(options.book)) {
+    return kExitUsage;
+  }
   excel::Application& app = session.App();
   // The add-in connects as it does in the host, so its sink hears the events below.
   lumora::host::AddInLumora addin;

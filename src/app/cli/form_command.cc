@@ -36,7 +36,9 @@ int RunForm(const FormOptions& options) {
     return kExitUsage;
   }
   WorkbookSession session;
-  if (!session.Open(options.book)) return kExitUsage;
+  if (!session.ReserveSave(options.book, options.output) || !session.Open(options.book)) {
+    return kExitUsage;
+  }
   excel::Application& app = session.App();
   // The selection lines that come before the first form action run before the form opens.
   size_t first_form_line = 0;

@@ -74,7 +74,10 @@ std::string QueryNameForMessages(excel::Application& app, int table, int query) 
 int RunRefresh(const RefreshOptions& options) {
   Console& console = Console::Get();
   WorkbookSession session;
-  if (!OpenBook(session, options.book, true)) return kExitUnusable;
+  if (!session.ReserveSave(options.book, options.output) ||
+      !OpenBook(session, options.book, true)) {
+    return kExitUnusable;
+  }
   excel::Application& app = session.App();
   if (config::TableCount(app) == 0) {
     console.Note(session.Path() + ": no tables; nothing refreshed, the file is left as it was");

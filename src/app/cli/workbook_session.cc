@@ -9,6 +9,7 @@
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
+#include "platform/xlsx/atomic_file.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/workbook_saver.h"
 
@@ -31,6 +32,27 @@ bool WorkbookSession::Open(const std::string& path) {
     Complain(e.what());
     return false;
   }
+}
+
+bool WorkbookSession::ReserveSave(const std::string& path, const std::string& output) {
+  const std::string& target = output.empty() ? path : output;
+  std::error_code ec;
+  // A path that is no file is no workbook either: opening it says why.
+  if (output.empty() && !std::filesystem::is_regular_file(path, ec)) return true;
+  try {
+    platform::xlsx::CheckWritable(target);
+  } catch (const std::exception& e) {
+    Complain("cannot save " + target + ": " + e.what() +
+             (output.empty() ? "; save the result elsewhere with --output" : ""));
+    return false;
+  }
+  try {
+    lock_ = std::make_unique<platform::xlsx::WorkbookLock>(target);
+  } catch (const std::exception& e) {
+    Complain(target + ": " + e.what());
+    return false;
+  }
+  return true;
 }
 
 bool WorkbookSession::Save(const std::string& path) {

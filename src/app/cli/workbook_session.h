@@ -1,10 +1,12 @@
 // WorkbookSession: a headless host with one workbook loaded from a file, for the commands.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/cli/cli_ui.h"
 #include "platform/excel/application.h"
+#include "platform/xlsx/workbook_lock.h"
 
 namespace app::cli {
 
@@ -15,6 +17,11 @@ class WorkbookSession {
   // Loads the workbook at `path` (made absolute: the workbook's own queries read the file).
   // Prints why and returns false when it cannot be loaded.
   bool Open(const std::string& path);
+  // Before a command that saves loads the workbook at `path`: checks that the file its save
+  // writes (`output`, or `path` when empty) can be written, and takes that file's lock, held
+  // until the session ends. Prints why and returns false when the file is read-only (or its
+  // folder is) or locked (open in LibreOffice, or being worked on by another Lumora process).
+  bool ReserveSave(const std::string& path, const std::string& output);
   // Saves atomically to `path`; prints why and returns false on failure.
   bool Save(const std::string& path);
   // Ends a command that changed the workbook: unless an error message was shown (and
@@ -36,6 +43,7 @@ class WorkbookSession {
   platform::excel::Application app_;
   platform::excel::Workbook* book_ = nullptr;
   std::string path_;
+  std::unique_ptr<platform::xlsx::WorkbookLock> lock_;
 };
 
 // Prints "lumora: <message>" on stderr.

@@ -30,7 +30,7 @@ void CheckReferenceText(std::string_view refers_to) {
   std::string_view sheet = body.substr(0, bang);
   // A formula such as =SUM(Лист1!A1) is not a plain reference; only judge plain ones.
   if (sheet.find_first_of("()\"&+-*/^,;=<>") != std::string_view::npos) return;
-  if (SheetNameNeedsQuotes(sheet)) {
+  if (!SheetNameReadsUnquoted(sheet)) {
     Refuse("The reference '" + std::string(refers_to) + "' is not valid: the sheet name " +
            std::string(sheet) + " must be enclosed in single quotes");
   }
@@ -118,11 +118,19 @@ Name& Names::Item(int index) const {
 }
 
 Name* Names::Find(std::string_view text) const {
-  std::string key = UpperCase(text);
-  for (const auto& n : names_) {
-    if (UpperCase(n->GetName()) == key) return n.get();
+  if (size_t bang = text.rfind('!'); bang != std::string_view::npos) {
+    // "Лист1!Итого", "'Лист 1'!Итого", and "Q1!Итого" though Q1 reads as a cell.
+    std::string sheet = UnquoteSheetName(text.substr(0, bang));
+    std::string_view local = text.substr(bang + 1);
+    for (const auto& n : names_) {
+      if (n->Scope() != nullptr && EqualsIgnoreCase(n->LocalName(), local) &&
+          EqualsIgnoreCase(n->Scope()->Name(), sheet)) {
+        return n.get();
+      }
+    }
+    return nullptr;
   }
-  if (key.find('!') != std::string::npos) return nullptr;
+  std::string key = UpperCase(text);
   for (const auto& n : names_) {
     if (n->Scope() == nullptr && UpperCase(n->LocalName()) == key) return n.get();
   }
@@ -148,10 +156,7 @@ Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible
   Worksheet* scope = nullptr;
   std::string local(name);
   if (size_t bang = name.rfind('!'); bang != std::string_view::npos) {
-    std::string sheet_name(name.substr(0, bang));
-    if (sheet_name.size() >= 2 && sheet_name.front() == '\'' && sheet_name.back() == '\'') {
-      sheet_name = sheet_name.substr(1, sheet_name.size() - 2);
-    }
+    std::string sheet_name = UnquoteSheetName(name.substr(0, bang));
     scope = workbook_->GetWorksheets().Find(sheet_name);
     if (scope == nullptr) Refuse("The name " + std::string(name) + " names no sheet of the workbook");
     local = std::string(name.substr(bang + 1));

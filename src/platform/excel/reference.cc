@@ -119,15 +119,29 @@ bool LooksLikeCellReference(std::string_view text) {
   return any && i == text.size();
 }
 
-bool SheetNameNeedsQuotes(std::string_view sheet_name) {
-  if (sheet_name.empty()) return true;
+bool SheetNameReadsUnquoted(std::string_view sheet_name) {
+  if (sheet_name.empty()) return false;
   std::u32string cps = DecodeUtf8(sheet_name);
-  if ((cps[0] >= U'0' && cps[0] <= U'9') || cps[0] == U'.') return true;
+  if ((cps[0] >= U'0' && cps[0] <= U'9') || cps[0] == U'.') return false;
   for (char32_t c : cps) {
     bool ok = (c >= U'0' && c <= U'9') || c == U'_' || c == U'.' || IsLetter(c);
-    if (!ok) return true;
+    if (!ok) return false;
   }
-  return LooksLikeCellReference(sheet_name);
+  return true;
+}
+
+bool SheetNameNeedsQuotes(std::string_view sheet_name) {
+  return !SheetNameReadsUnquoted(sheet_name) || LooksLikeCellReference(sheet_name);
+}
+
+std::string UnquoteSheetName(std::string_view text) {
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return std::string(text);
+  std::string out;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '\'' && text[i + 1] == '\'') ++i;
+  }
+  return out;
 }
 
 std::string QuoteSheetName(std::string_view sheet_name) {

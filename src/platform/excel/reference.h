@@ -45,6 +45,13 @@ std::string RelativeAddress(const Area& area);
 bool SheetNameNeedsQuotes(std::string_view sheet_name);
 // The sheet name as a reference writes it: quoted (inner quotes doubled) when needed.
 std::string QuoteSheetName(std::string_view sheet_name);
+// The sheet name a reference names, its quotes taken off: "'O''Brien'" -> "O'Brien"; "Q1"
+// stays "Q1".
+std::string UnquoteSheetName(std::string_view text);
+// True when a reference may name the sheet without quotes and still be read: as
+// SheetNameNeedsQuotes, except that a name reading as a cell reference (Q1, FY2024, R1C1) is
+// read unquoted before "!", as LibreOffice writes it ("Q1!$B$2:$C$3").
+bool SheetNameReadsUnquoted(std::string_view sheet_name);
 
 // A parsed reference text such as "Sheet1!$A$1:$B$2", "'Лист 1'!A1", "A:C" or "3:5".
 struct ParsedReference {

@@ -47,24 +47,6 @@ bool CouldStart(const char* p, const char* end, const char* prefix) {
   return have < std::strlen(prefix) && std::memcmp(p, prefix, have) == 0;
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Checks UTF-8 from `begin`; returns where it stopped: `end`, the start of a sequence cut off
 // by the end of the data (when `last` is false), or nullptr at an invalid byte (*bad set).
 const char* ValidateUtf8(const char* begin, const char* end, bool last, const char** bad) {

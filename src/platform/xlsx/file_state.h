@@ -12,6 +12,7 @@
 #include "platform/excel/reference.h"
 #include "platform/excel/workbook.h"
 #include "platform/excel/worksheet.h"
+#include "platform/xlsx/atomic_file.h"
 #include "platform/xlsx/content_types.h"
 #include "platform/xlsx/relationships.h"
 #include "platform/xlsx/styles.h"
@@ -67,6 +68,11 @@ struct RawName {
 class WorkbookState : public excel::WorkbookFileState {
  public:
   std::shared_ptr<const std::string> package_bytes;  // the file as loaded
+  // The file on disk this workbook was last loaded from or saved to (links followed, made
+  // canonical) and the version it read or wrote there: a save to that file refuses to
+  // replace another version.
+  std::string disk_file;
+  std::optional<FileStamp> disk_stamp;
   std::string workbook_part = "xl/workbook.xml";
   XmlNode workbook_root;
   Relationships workbook_rels;
@@ -80,6 +86,11 @@ class WorkbookState : public excel::WorkbookFileState {
   bool date1904 = false;
   std::vector<OpaqueSheet> opaque_sheets;
   std::vector<RawName> raw_names;
+  // Attributes of defined names the object model does not hold (LibreOffice's
+  // function="false" vbProcedure="false", a comment...), written back with the name:
+  // (scope serial or 0, upper-cased name) -> attributes in file order.
+  std::map<std::pair<uint64_t, std::string>, std::vector<std::pair<std::string, std::string>>>
+      name_attributes;
   std::vector<std::string> loaded_sheet_parts;  // every worksheet part as loaded
   uint64_t next_serial = 1;
 };

@@ -185,10 +185,23 @@ void Package::Stream(std::string_view part,
   std::string name = NormalizePartName(part);
   int64_t index = Index(name);
   if (index < 0) throw PartError(name, "the part is missing from the package");
-  const uint64_t claimed = ClaimedSize(name);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st);
+  const bool declared = (st.valid & ZIP_STAT_SIZE) != 0;
+  const uint64_t claimed = declared ? st.size : 0;
+  const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) != 0 ? st.comp_size : 0;
   if (claimed > limits_.max_part_bytes) {
     throw PartError(name, "the part claims to inflate beyond the limit of " +
                               SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+  }
+  auto over_ratio = [&](uint64_t inflated) {
+    return inflated > limits_.ratio_free_bytes && inflated / limits_.max_inflation_ratio > compressed;
+  };
+  if (over_ratio(claimed)) {
+    throw PartError(name, "the part claims to inflate to more than " +
+                              std::to_string(limits_.max_inflation_ratio) +
+                              " times its compressed size; refused as a zip bomb");
   }
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
@@ -200,9 +213,18 @@ void Package::Stream(std::string_view part,
     if (n < 0) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_file_get_error(file))));
     part_total += static_cast<uint64_t>(n);
     inflated_total_ += static_cast<uint64_t>(n);
+    if (declared && part_total > claimed) {
+      throw PartError(name, "the part inflates beyond the " + SizeText(claimed) +
+                                " its zip entry declares; refused as damaged or hostile");
+    }
     if (part_total > limits_.max_part_bytes) {
       throw PartError(name, "the part inflates beyond the limit of " +
                                 SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+    }
+    if (over_ratio(part_total)) {
+      throw PartError(name, "the part inflates to more than " +
+                                std::to_string(limits_.max_inflation_ratio) +
+                                " times its compressed size; refused as a zip bomb");
     }
     if (inflated_total_ > limits_.max_total_bytes) {
       throw PartError(name, "the package inflates beyond the limit of " +

@@ -17,10 +17,17 @@ namespace platform::xlsx {
 // Caps on what reading a package may inflate. A zip bomb (a small archive claiming or
 // producing gigabytes) fails with a PartError as soon as a cap is passed, before the memory
 // or time is spent. A real workbook of a million cells inflates to well under 100 MiB.
+// A part that inflates beyond the size its zip entry declares is refused at once, as soon as
+// the data passes that size: its declared size is a lie, and every cap trusting it would be
+// blind. Beyond a first few MiB, a part may inflate to at most max_inflation_ratio times its
+// compressed size, checked on the declared size before inflating and on the data as it
+// arrives: real parts stay below 60 (sheets of repeated cells below 100), a bomb reaches 1000.
 struct PackageLimits {
   uint64_t max_part_bytes = uint64_t{512} << 20;   // one part, inflated
   uint64_t max_total_bytes = uint64_t{1} << 30;    // all parts read from one package
   uint64_t max_entries = 100000;                   // zip entries in the archive
+  uint64_t max_inflation_ratio = 200;              // inflated / compressed size of one part
+  uint64_t ratio_free_bytes = uint64_t{16} << 20;  // inflated size below which any ratio goes
 };
 
 // An open zip archive held in memory. Part names are the zip entry names with "\" turned into

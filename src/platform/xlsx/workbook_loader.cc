@@ -2,12 +2,15 @@
 // shared texts, then every sheet, the names and the views.
 #include "platform/xlsx/workbook_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/excel/host_error.h"
+#include "platform/excel/unicode.h"
 #include "platform/xlsx/file_state.h"
 #include "platform/xlsx/workbook_part.h"
 #include "platform/xlsx/worksheet_part.h"
@@ -180,14 +183,24 @@ class Loader {
         scope_serial = file_sheets[static_cast<size_t>(index)].second;
         if (scope == nullptr) unusual = true;  // scoped to a chart sheet
       }
+      // A macro or function name is no reference: kept as it was. Other attributes the
+      // model does not hold are written back beside the name.
+      std::vector<std::pair<std::string, std::string>> kept;
       for (const auto& [key, value] : element->attributes) {
-        if (key != "name" && key != "localSheetId" && key != "hidden") unusual = true;
+        if (key == "name" || key == "localSheetId" || key == "hidden") continue;
+        if ((key == "function" || key == "vbProcedure" || key == "xlm") && value != "0" && value != "false") {
+          unusual = true;
+        }
+        kept.emplace_back(key, value);
       }
       std::string model_name = name.rfind("_xlnm.", 0) == 0 ? name.substr(6) : name;
       if (!unusual) {
         try {
           book.GetNames().Add(scope == nullptr ? model_name : scope->Name() + "!" + model_name,
                               "=" + text, visible);
+          if (!kept.empty()) {
+            state.name_attributes[{scope_serial, excel::UpperCase(model_name)}] = std::move(kept);
+          }
           continue;
         } catch (const excel::HostError&) {
           // A name or reference the model refuses: kept as it was.
@@ -226,18 +239,27 @@ std::unique_ptr<excel::Workbook> LoadWorkbookFromBytes(std::shared_ptr<const std
 
 excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
                               const LoadOptions& options) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw XlsxError(path, "", std::string("cannot open the file: ") + std::strerror(errno));
-  file.seekg(0, std::ios::end);
-  std::streamoff size = file.tellg();
-  if (size < 0) throw XlsxError(path, "", "cannot read the file");
-  if (static_cast<uint64_t>(size) > options.max_file_bytes) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw XlsxError(path, "", std::string("cannot open the file: ") + std::strerror(errno));
+  std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    throw XlsxError(path, "", std::string("cannot read the file: ") + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno));
+  }
+  if (static_cast<uint64_t>(st.st_size) > options.max_file_bytes) {
     throw XlsxError(path, "", "the file is larger than " + SizeText(options.max_file_bytes));
   }
-  file.seekg(0);
-  auto bytes = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
-  if (!file.read(bytes->data(), size)) throw XlsxError(path, "", "cannot read the file");
+  auto bytes = std::make_shared<std::string>(static_cast<size_t>(st.st_size), '\0');
+  for (size_t done = 0; done < bytes->size();) {
+    ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw XlsxError(path, "", "cannot read the file");
+    done += static_cast<size_t>(n);
+  }
   auto book = LoadWorkbookFromBytes(std::move(bytes), path, app, options);
+  auto* state = dynamic_cast<WorkbookState*>(book->FileState());
+  state->disk_file = CanonicalTarget(path);
+  state->disk_stamp = StampFrom(st);
   return app.GetWorkbooks().Adopt(std::move(book));
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/excel/unicode.h"
 #include "platform/xlsx/file_state.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/package_writer.h"
@@ -272,6 +273,15 @@ class Saver {
         element.SetAttr("localSheetId", std::to_string(found->second));
       }
       if (!name.Visible()) element.SetAttr("hidden", "1");
+      uint64_t scope_serial = 0;
+      if (name.Scope() != nullptr) {
+        const auto* scope_state = dynamic_cast<const SheetState*>(name.Scope()->FileState());
+        scope_serial = scope_state != nullptr ? scope_state->serial : ~uint64_t{0};
+      }
+      auto kept = state.name_attributes.find({scope_serial, excel::UpperCase(local)});
+      if (kept != state.name_attributes.end()) {
+        for (const auto& [key, value] : kept->second) element.attributes.emplace_back(key, value);
+      }
       XmlNode text;
       const std::string& refers_to = name.RefersTo();
       text.text = !refers_to.empty() && refers_to[0] == '=' ? refers_to.substr(1) : refers_to;
@@ -313,8 +323,18 @@ std::string SaveWorkbookToBytes(const excel::Workbook& workbook, const std::stri
 
 void SaveWorkbook(excel::Workbook& workbook, const std::string& path, const SaveOptions& options) {
   std::string bytes = SaveWorkbookToBytes(workbook, path, options);
+  auto* state = dynamic_cast<WorkbookState*>(workbook.FileState());
   try {
-    WriteFileAtomically(path, bytes, options.faults);
+    std::string disk_file = CanonicalTarget(path);
+    // Saving over the file it came from: only over the version it read.
+    const FileStamp* expected = state != nullptr && state->disk_stamp && state->disk_file == disk_file
+                                    ? &*state->disk_stamp
+                                    : nullptr;
+    WriteFileAtomically(path, bytes, options.faults, expected);
+    if (state != nullptr) {
+      state->disk_file = disk_file;
+      state->disk_stamp = StampOf(disk_file);
+    }
   } catch (const std::runtime_error& e) {
     throw XlsxError(path, "", std::string("cannot save, the file is left as it was: ") + e.what());
   }

@@ -335,6 +335,7 @@ class WorksheetHandler : public XmlHandler {
         }
       } else if (local == "is") {
         StartRecording();
+        has_value_ = true;
       } else {
         StartRecording();
         needs_data_ = true;
@@ -424,7 +425,9 @@ class WorksheetHandler : public XmlHandler {
         AddText(cell, DecodeEscapedText(value_));
         break;
       case CellType::Inline:
-        AddText(cell, DecodeEscapedText(inline_));
+        // No <is> at all (as openpyxl writes an empty text) is a cell without a value, as
+        // other readers take it; <is><t/></is> is a text of no characters.
+        if (has_value_) AddText(cell, DecodeEscapedText(inline_));
         break;
       case CellType::Boolean:
         if (has_value_) cell.SetBoolean(value_ == "1" || value_ == "true" || value_ == "TRUE");

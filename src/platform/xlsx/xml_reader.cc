@@ -116,43 +116,64 @@ int HexValue(char c) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned code) {
+// The code unit of a "_xHHHH_" at text[at], or -1.
+long EscapedUnit(std::string_view text, size_t at) {
+  if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') {
+    return -1;
+  }
+  long code = 0;
+  for (size_t k = 2; k < 6; ++k) {
+    int v = HexValue(text[at + k]);
+    if (v < 0) return -1;
+    code = code * 16 + v;
+  }
+  return code;
+}
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
-}  // namespace
+
+size_t EscapeAt(std::string_view text, size_t at, char32_t* code) {
+  long unit = EscapedUnit(text, at);
+  if (unit < 0) return 0;
+  if (unit < 0xD800 || unit > 0xDFFF) {
+    *code = static_cast<char32_t>(unit);
+    return 7;
+  }
+  long low = unit <= 0xDBFF ? EscapedUnit(text, at + 7) : -1;
+  if (low < 0xDC00 || low > 0xDFFF) return 0;  // a lone surrogate
+  *code = static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+  return 14;
+}
 
 std::string DecodeEscapedText(std::string_view text) {
   if (text.find("_x") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
-      unsigned code = 0;
-      bool hex = true;
-      for (size_t k = 2; k < 6; ++k) {
-        int v = HexValue(text[i + k]);
-        if (v < 0) {
-          hex = false;
-          break;
-        }
-        code = code * 16 + static_cast<unsigned>(v);
-      }
-      if (hex) {
-        AppendUtf8(out, code);
-        i += 6;
-        continue;
-      }
+  for (size_t i = 0; i < text.size();) {
+    char32_t code;
+    if (size_t length = EscapeAt(text, i, &code); length > 0) {
+      AppendUtf8(out, code);
+      i += length;
+    } else {
+      out += text[i++];
     }
-    out += text[i];
   }
   return out;
 }

@@ -75,7 +75,16 @@ inline std::string_view LocalName(std::string_view name) {
 // The value of an attribute in an expat attribute array, or nullptr.
 const char* FindAttribute(const char** attributes, std::string_view name);
 
-// Decodes the _xHHHH_ escapes that spreadsheet text uses for characters XML cannot carry.
+// Appends the UTF-8 form of a code point (below U+110000, no surrogate).
+void AppendUtf8(std::string& out, char32_t code);
+
+// Decodes the _xHHHH_ escapes that spreadsheet text uses for characters XML cannot carry. An
+// escaped surrogate pair (_xD83D__xDE00_) becomes its one character; the escape of a lone
+// surrogate (_xD801_) is kept as written, since it stands for no character: the result is
+// always valid UTF-8, and the text is written back as it was.
 std::string DecodeEscapedText(std::string_view text);
+// The length of the escape DecodeEscapedText decodes at text[at] (7, or 14 for a surrogate
+// pair), its code point in *code; 0 where it decodes none.
+size_t EscapeAt(std::string_view text, size_t at, char32_t* code);
 
 }  // namespace platform::xlsx

@@ -1,5 +1,6 @@
 // XmlWriter: the one XML writer under every part module: appends markup to a string with
-// escaping done once, here, and nothing else (no indentation, no validation).
+// escaping and sanitising done once, here (whatever bytes a text holds, the markup written is
+// well-formed UTF-8 XML), and nothing else (no indentation).
 #pragma once
 
 #include <cstdint>
@@ -30,14 +31,19 @@ class XmlWriter {
     *out_ += name;
     *out_ += '>';
   }
-  // Character data, escaped.
+  // Character data, escaped; bytes that are not UTF-8 become U+FFFD and characters XML cannot
+  // carry (controls other than tab, line feed and CR, U+FFFE, U+FFFF) are dropped.
   void Text(std::string_view text) { AppendEscaped(*out_, text, false); }
-  // Cell text: also encodes characters XML cannot carry (controls, a lone CR) and literal
-  // "_xHHHH_" sequences as _xHHHH_ escapes, so that the text reads back exactly.
+  // Cell text: like Text, but characters XML cannot carry (a lone CR included) become _xHHHH_
+  // escapes, and a literal "_xHHHH_" the reader would decode has its underscore escaped, so
+  // that the text reads back exactly (DecodeEscapedText). A sequence the reader keeps as it
+  // is (the escape of a lone surrogate) is written unchanged.
   void CellText(std::string_view text);
   void Raw(std::string_view markup) { *out_ += markup; }
   std::string& Out() { return *out_; }
 
+  // Text (attribute false) or an attribute value (quotes, tabs and line breaks as character
+  // references), sanitised as Text says.
   static void AppendEscaped(std::string& out, std::string_view text, bool attribute);
 
  private:

@@ -2,6 +2,7 @@
 read back by openpyxl. Run by ctest as: python3 end_to_end.py <path to lumora>."""
 import csv
 import datetime
+import fcntl
 import io
 import json
 import os
@@ -208,6 +209,55 @@ class RefreshEndToEnd(unittest.TestCase):
         self.assertIn("not saved", result.stderr)
         with open(self.path, "rb") as f:
             self.assertEqual(f.read(), original)
+
+    def test_refresh_replaces_only_what_it_may(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] ORDER BY Город")
+        real = os.path.join(self.dir, "real.xlsx")
+        book.save(real)
+        os.symlink("real.xlsx", self.path)
+        lock = os.path.join(self.dir, ".~lock.real.xlsx#")
+        with open(real, "rb") as f:
+            original = f.read()
+        out = os.path.join(self.dir, "out.xlsx")
+
+        def refused(expected, *extra):
+            result = run("refresh", self.path, *extra, check=False)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn(expected, result.stderr)
+            with open(real, "rb") as f:
+                self.assertEqual(f.read(), original)
+
+        # Read-only: refused, unless the result goes elsewhere.
+        os.chmod(real, 0o444)
+        refused("cannot save %s: the file is read-only; save the result elsewhere with --output"
+                % self.path)
+        run("refresh", self.path, "--output", out)
+        self.assertEqual(openpyxl.load_workbook(out)["Отчёт"]["A2"].value, "O'Brien")
+        os.chmod(real, 0o640)
+        # Open in LibreOffice (its lock file beside the file): left alone.
+        lo_lock = ",jdoe,desk,13.12.2026 12:46,file:///home/jdoe/.config/libreoffice/4;"
+        with open(lock, "w") as f:
+            f.write(lo_lock)
+        refused("the file is open in LibreOffice (locked by jdoe on desk since 13.12.2026 12:46)")
+        with open(lock) as f:
+            self.assertEqual(f.read(), lo_lock)
+        os.remove(lock)
+        # Being refreshed by another lumora: the second refresh does not overwrite its work.
+        with open(lock, "w") as holder:
+            holder.write("Lumora (pid 1),root,host,13.12.2026 12:46,lumora;")
+            holder.flush()
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            refused("another Lumora process is working on the file")
+        # Free: saved through the link into its target, the link kept, nothing left behind.
+        result = run("refresh", self.path)
+        self.assertIn("refreshed 1 table(s)", result.stderr)
+        self.assertTrue(os.path.islink(self.path))
+        self.assertEqual(oct(os.stat(real).st_mode & 0o777), oct(0o640))
+        self.assertEqual(openpyxl.load_workbook(real)["Отчёт"]["A2"].value, "O'Brien")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["book.xlsx", "out.xlsx", "real.xlsx"])
 
     def test_bad_input_gives_clear_errors(self):
         with open(self.path, "w") as f:

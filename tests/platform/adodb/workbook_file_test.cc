@@ -55,6 +55,25 @@ TEST(WorkbookFileTest, AnswersQueriesOverTheSavedFile) {
   EXPECT_EQ(RunQuery(connection, "SELECT * FROM [Продажи$A2:B3]").fields, "Москва:202 100:5");
 }
 
+// A workbook saved by LibreOffice: its names carry LibreOffice's attributes and name sheets
+// that read as cells unquoted (Q1!$B$2:$C$3); every one is a table.
+TEST(WorkbookFileTest, NamesOfAWorkbookSavedByLibreOffice) {
+  Connection connection;
+  connection.Open(Ace(std::string(LUMORA_FIXTURES_DIR) + "/libreoffice/cell_like_sheets.xlsx"));
+  const char* titles[] = {"Q1", "Jan24", "FY2024", "R1C1", "Out2"};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(titles[i]);
+    Shown total = RunQuery(connection, "SELECT * FROM Total" + std::to_string(i));
+    EXPECT_EQ(total.fields, "Name:202 Value:5");
+    EXPECT_EQ(total.records, (std::vector<std::string>{"'" + std::string(titles[i]) + "' | " +
+                                                       std::to_string(10 + i)}));
+    EXPECT_EQ(RunQuery(connection, "SELECT * FROM [" + std::string(titles[i]) + "$Here]").fields,
+              std::to_string(10 + i) + ":202");  // a header and no records
+  }
+  EXPECT_EQ(RunQuery(connection, "SELECT * FROM PlainData").records,
+            (std::vector<std::string>{"'plain' | 1"}));
+}
+
 TEST(WorkbookFileTest, JetTemplateAndNoHeader) {
   Connection connection;
   connection.Open("Provider='Microsoft.Jet.OLEDB.4.0';Data Source='" + kSales +

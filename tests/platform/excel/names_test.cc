@@ -32,6 +32,29 @@ TEST_F(NamesTest, ReferenceTextsNeedQuotesWhereTheSheetNameDoes) {
   EXPECT_EQ(&n.RefersToRange().GetWorksheet(), &sheet_);
 }
 
+// Sheets whose names read as cell references (Q1, Jan24, FY2024, R1C1, Out2): references
+// written unquoted, as LibreOffice writes them, are accepted and found, and so are the sheets'
+// own names through "Q1!Name" as well as "'Q1'!Name".
+TEST_F(NamesTest, SheetsNamedLikeCells) {
+  for (const char* title : {"Q1", "Jan24", "FY2024", "R1C1", "Out2"}) {
+    SCOPED_TRACE(title);
+    std::string sheet_name = title;
+    Worksheet& sheet = book_.GetWorksheets().Add();
+    sheet.SetName(sheet_name);
+    Name& total = book_.GetNames().Add("Total" + sheet_name, "=" + sheet_name + "!$B$2:$C$3");
+    EXPECT_EQ(&total.RefersToRange().GetWorksheet(), &sheet);
+    EXPECT_EQ(total.RefersToRange().Address(), "$B$2:$C$3");
+    book_.GetNames().Add(sheet_name + "!Here", "=" + sheet_name + "!$C$3");
+    for (const std::string& text : {sheet_name + "!Here", "'" + sheet_name + "'!here"}) {
+      Name* here = book_.GetNames().Find(text);
+      ASSERT_NE(here, nullptr) << text;
+      EXPECT_EQ(here->Scope(), &sheet);
+    }
+    EXPECT_EQ(sheet.GetRange("Here").Address(), "$C$3");
+    EXPECT_EQ(book_.GetNames().Find("Sheet1!Here"), nullptr);
+  }
+}
+
 TEST_F(NamesTest, ConstantsAndFormulasAreNoRanges) {
   book_.GetNames().Add("Ставка", "=0.2");
   book_.GetNames().Add("Сумма", "=SUM(Sheet1!$A$1:$A$3)");

@@ -25,6 +25,10 @@ TEST(ReferenceTest, ParsesTheHostForms) {
       {"'Лист 1'!$A$1", "Лист 1", {1, 1, 1, 1}},
       {"'It''s'!B2", "It's", {2, 2, 2, 2}},
       {"=Sheet1!A:A", "Sheet1", {1, 1, 1048576, 1}},
+      // Sheet names that read as cells, unquoted as LibreOffice writes them.
+      {"Q1!$B$2:$C$3", "Q1", {2, 2, 3, 3}},
+      {"R1C1!$A$1", "R1C1", {1, 1, 1, 1}},
+      {"FY2024!C3", "FY2024", {3, 3, 3, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -73,15 +77,20 @@ TEST(ReferenceTest, SheetNamesThatNeedQuotes) {
   struct Case {
     const char* name;
     bool quotes;
-  } cases[] = {{"Лист1", false},   {"Sheet_1.a", false}, {"Лист 1", true}, {"1Sheet", true},
-               {"A1", true},       {"R1C1", true},       {"It's", true},   {"Итоги-2024", true},
-               {"Данные", false}};
+    bool reads_unquoted;  // a reference may still name it without quotes
+  } cases[] = {{"Лист1", false, true},  {"Sheet_1.a", false, true}, {"Лист 1", true, false},
+               {"1Sheet", true, false}, {"A1", true, true},         {"R1C1", true, true},
+               {"Q1", true, true},      {"Jan24", true, true},      {"It's", true, false},
+               {"Итоги-2024", true, false}, {"Данные", false, true}, {"", true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SheetNameNeedsQuotes(c.name), c.quotes);
+    EXPECT_EQ(SheetNameReadsUnquoted(c.name), c.reads_unquoted);
+    EXPECT_EQ(UnquoteSheetName(QuoteSheetName(c.name)), c.name);
   }
   EXPECT_EQ(QuoteSheetName("It's"), "'It''s'");
   EXPECT_EQ(QuoteSheetName("Лист1"), "Лист1");
+  EXPECT_EQ(UnquoteSheetName("Q1"), "Q1");
 }
 
 TEST(ReferenceTest, IntersectionOfAreas) {

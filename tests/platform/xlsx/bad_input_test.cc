@@ -73,6 +73,8 @@ std::vector<Case> Cases() {
     for (int c = 0; c < 10; ++c) large_rows += "<c><v>123456789.25</v></c>";
     large_rows += "</row>";
   }
+  LoadOptions early_ratio;  // the ratio counts from 1 MiB on
+  early_ratio.package.ratio_free_bytes = 1 << 20;
   LoadOptions small_total;
   small_total.package.max_total_bytes = 1 << 20;
   std::string repeated;  // 40 cells each naming one 4 KiB shared text
@@ -93,8 +95,9 @@ std::vector<Case> Cases() {
        "xl/worksheets/sheet1.xml: the zip archive holds two entries of this name"},
       {"corpus empty zip", [] { return CorpusFile("invalid.xlsx"); },
        "[Content_Types].xml: the part is missing"},
-      {"corpus checksum mismatch", [] { return CorpusFile("issue252.xlsx"); },
-       "xl/_rels/workbook.xml.rels: the zip entry is damaged (checksum mismatch)"},
+      {"corpus entry longer than it declares", [] { return CorpusFile("issue252.xlsx"); },
+       "xl/_rels/workbook.xml.rels: the part inflates beyond the 697 bytes its zip entry declares; "
+       "refused as damaged or hostile"},
       {"corpus backslash paths", [] { return CorpusFile("issue_530.xlsx"); }, ""},
       {"corpus parts found through relationships", [] { return CorpusFile("minimal_package.xlsx"); }, ""},
       {"corpus huge shared text on row 0", [] { return CorpusFile("poc-shared-strings.xlsx"); },
@@ -122,6 +125,18 @@ std::vector<Case> Cases() {
       {"large sheet inflating past the total cap", [large_rows] { return WithSheet(large_rows); },
        "xl/worksheets/sheet1.xml: the package inflates beyond the limit of 1 MiB in total; refused as a zip bomb",
        small_total},
+      {"part lying about its inflated size", [large_rows] {
+         return testing::WithClaimedSize(WithSheet(large_rows), "xl/worksheets/sheet1.xml", 4096);
+       }, "xl/worksheets/sheet1.xml: the part inflates beyond the 4 KiB its zip entry declares; refused as damaged or hostile"},
+      {"large part lying about its inflated size", [large_rows] {
+         return testing::WithClaimedSize(WithSheet(large_rows), "xl/worksheets/sheet1.xml", 1 << 20);
+       }, "xl/worksheets/sheet1.xml: the part inflates beyond the 1 MiB its zip entry declares; refused as damaged or hostile"},
+      {"part inflating to a thousand times its size", [] {
+         return WithPart("xl/worksheets/sheet1.xml",
+                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                             std::string(2 << 20, ' ') + "<sheetData/></worksheet>");
+       }, "xl/worksheets/sheet1.xml: the part claims to inflate to more than 200 times its compressed size; refused as a zip bomb",
+       early_ratio},
       {"large sheet malformed near its start", [large_rows] {
          return WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>" + large_rows);
        }, "xl/worksheets/sheet1.xml: malformed XML: mismatched tag"},

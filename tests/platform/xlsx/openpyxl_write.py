@@ -20,6 +20,7 @@ def main(path):
     ws["F1"] = datetime.date(1999, 1, 2)
     ws["G1"] = "=B1*2"
     ws["A2"] = " leading and trailing "
+    ws["B2"] = ""  # written as an inline text cell without text; openpyxl reads it as empty
     ws.merge_cells("A4:C5")
     dv = DataValidation(type="list", formula1='"red,green,blue"')
     ws.add_data_validation(dv)

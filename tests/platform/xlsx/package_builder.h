@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
 
 #include "platform/xlsx/package_writer.h"
@@ -56,6 +57,21 @@ inline std::shared_ptr<const std::string> Zip(const std::map<std::string, std::s
   PackageWriter writer(level);
   for (const auto& [name, contents] : parts) writer.Add(name, contents);
   return std::make_shared<const std::string>(writer.Finish());
+}
+
+// The archive with the inflated size that the entry of `part` declares (in its local header
+// and in the central directory) replaced by `claimed`: a part that lies about its size.
+inline std::shared_ptr<const std::string> WithClaimedSize(const std::shared_ptr<const std::string>& zip,
+                                                          const std::string& part, uint32_t claimed) {
+  std::string bytes = *zip;
+  auto put32 = [&bytes](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  for (size_t at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1)) {
+    if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0) put32(at - 30 + 22, claimed);
+    if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0) put32(at - 46 + 24, claimed);
+  }
+  return std::make_shared<const std::string>(std::move(bytes));
 }
 
 }  // namespace platform::xlsx::testing

@@ -12,6 +12,7 @@
 #include "platform/xlsx/shared_strings.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/workbook_saver.h"
+#include "tests/platform/xlsx/package_builder.h"
 #include "tests/platform/xlsx/workbook_snapshot.h"
 #include "tests/platform/xlsx/xlsx_test_support.h"
 
@@ -48,6 +49,34 @@ TEST(Preservation, RichTextRunsOfUntouchedCellsSurvive) {
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before, RichItems(saved));
   }
+}
+
+// The escape of a lone surrogate (found in a real-world file) stands for no character: it is
+// kept as written, so the text stays UTF-8 and an untouched workbook saves as it was read.
+TEST(Preservation, EscapesOfLoneSurrogatesStayAsWritten) {
+  auto parts = testing::MinimalParts(
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>_xDC00_ and _xD83D__xDE00_</t></is></c></row>");
+  parts["xl/sharedStrings.xml"] =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<si><t>_xD801__x0038_</t></si></sst>";
+  excel::Application app;
+  auto book = LoadWorkbookFromBytes(testing::Zip(parts), "surrogates.xlsx", app);
+  excel::Worksheet& sheet = book->GetWorksheets().Item(1);
+  EXPECT_EQ(sheet.Cells(1, 1).Value(), Variant("_xD801_8"));
+  EXPECT_EQ(sheet.Cells(1, 2).Value(), Variant("_xDC00_ and \xF0\x9F\x98\x80"));  // a pair decodes
+
+  testing::TempFolder folder("lone-surrogates");
+  std::string path = folder.File("saved.xlsx");
+  SaveWorkbook(*book, path);
+  Package saved(std::make_shared<const std::string>(testing::ReadWhole(path)));
+  EXPECT_NE(saved.Read("xl/sharedStrings.xml").find("<t>_xD801_8</t>"), std::string::npos);
+  excel::Application other;
+  excel::Workbook& reloaded = LoadWorkbook(path, other);
+  EXPECT_EQ(testing::Snapshot(*book), testing::Snapshot(reloaded));
+  int status = 0;
+  std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
+  EXPECT_EQ(status, 0) << dump;
 }
 
 TEST(Preservation, UntouchedFormulasKeepCachedValuesAndTheCalculationChain) {

@@ -120,6 +120,60 @@ TEST(RoundTrip, OpenpyxlReadsWhatWeWrote) {
   }
 }
 
+// No text from any source makes the saved file malformed: bytes that are not UTF-8 (an ODBC
+// driver's legacy single-byte text) read back as U+FFFD, characters XML cannot carry come back
+// as themselves from cells and are dropped from names, and both this loader and openpyxl read
+// the file.
+TEST(RoundTrip, NoTextMakesTheFileMalformed) {
+  struct Case {
+    const char* name;
+    std::string written;
+    std::string cell_read_back;
+    std::string name_read_back;  // in a name's constant, where the format has no escapes
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"legacy single-byte text", "\xFF\xFE" "A\xE9t\xE9", fffd + fffd + "A" + fffd + "t" + fffd,
+       fffd + fffd + "A" + fffd + "t" + fffd},
+      {"sequence cut off at the end", "ab\xD0", "ab" + fffd, "ab" + fffd},
+      {"encoded surrogate", "\xED\xA0\x81" "8", fffd + fffd + fffd + "8", fffd + fffd + fffd + "8"},
+      {"overlong slash", "\xC0\xAF", fffd + fffd, fffd + fffd},
+      {"controls and NUL", std::string("a\x01\x1F\x00\rb", 6), std::string("a\x01\x1F\x00\rb", 6), "a\rb"},
+      {"noncharacters", "x\xEF\xBF\xBE\xEF\xBF\xBFy", "x\xEF\xBF\xBE\xEF\xBF\xBFy", "xy"},
+      {"escape lookalikes", "_x0041_ _xD801_ _xD801__xDC37_ _x", "_x0041_ _xD801_ _xD801__xDC37_ _x",
+       "_x0041_ _xD801_ _xD801__xDC37_ _x"},
+      {"valid text beside", "Тула 𐐷 \xE2\x82\xAC", "Тула 𐐷 \xE2\x82\xAC", "Тула 𐐷 \xE2\x82\xAC"},
+  };
+  testing::TempFolder folder("malformed-texts");
+  excel::Application app;
+  excel::Workbook& book = app.GetWorkbooks().Add();
+  excel::Worksheet& sheet = *book.ActiveSheet();
+  sheet.SetName("Data");
+  int row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    sheet.Cells(row, 1).SetValue(Variant(c.written));
+    book.GetNames().Add("Text" + std::to_string(row), "=\"" + c.written + "\"");
+  }
+  std::string path = folder.File("texts.xlsx");
+  SaveWorkbook(book, path);
+
+  excel::Application other;
+  excel::Workbook& loaded = LoadWorkbook(path, other);
+  row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++row;
+    EXPECT_EQ(loaded.ActiveSheet()->Cells(row, 1).Value(), Variant(c.cell_read_back));
+    EXPECT_EQ(loaded.GetNames().Item("Text" + std::to_string(row)).RefersTo(),
+              "=\"" + c.name_read_back + "\"");
+  }
+  int status = 0;
+  std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
+  EXPECT_EQ(status, 0) << dump;
+  EXPECT_TRUE(testing::HasLine(dump, "cell Data!A8 str 'Тула 𐐷 €'")) << dump;
+}
+
 TEST(RoundTrip, OpenpyxlWrittenWorkbookLoads) {
   testing::TempFolder folder("openpyxl-writes");
   std::string path = folder.File("written.xlsx");
@@ -150,6 +204,55 @@ TEST(RoundTrip, OpenpyxlWrittenWorkbookLoads) {
   EXPECT_EQ(book.GetWorksheets().Item("_Config_").Cells(3, 2).Value(), Variant("stored"));
   EXPECT_EQ(book.GetNames().Item("Total").RefersTo(), "='Данные'!$B$1:$C$1");
   EXPECT_EQ(book.GetNames().Item("Rate").RefersTo(), "=0.5");
+
+  // The empty text cell is empty here, and stays empty for openpyxl after a round trip.
+  EXPECT_EQ(data.Cells(2, 2).Value(), Variant());
+  std::string saved = folder.File("saved.xlsx");
+  SaveWorkbook(book, saved);
+  std::string dump = testing::RunPython("openpyxl_dump.py", saved, &status);
+  ASSERT_EQ(status, 0) << dump;
+  EXPECT_TRUE(testing::HasLine(dump, "cell Данные!A2 str ' leading and trailing '")) << dump;
+  EXPECT_EQ(dump.find("cell Данные!B2 "), std::string::npos) << dump;
+}
+
+// A workbook saved by LibreOffice: every name carries attributes of LibreOffice's own
+// (function="false" vbProcedure="false") and names sheets that read as cells unquoted
+// (Q1!$B$2:$C$3). Every name is loaded and found, and written back with its attributes.
+TEST(RoundTrip, LibreOfficeNamesAreKeptAndFound) {
+  const char* titles[] = {"Q1", "Jan24", "FY2024", "R1C1", "Out2"};
+  excel::Application app;
+  excel::Workbook& book =
+      LoadWorkbook(std::string(LUMORA_FIXTURES_DIR) + "/libreoffice/cell_like_sheets.xlsx", app);
+  EXPECT_EQ(book.GetNames().Count(), 11);
+  EXPECT_EQ(book.GetNames().Item("PlainData").RefersToRange().Address(), "$A$1:$B$2");
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(titles[i]);
+    excel::Range total = book.GetNames().Item("Total" + std::to_string(i)).RefersToRange();
+    EXPECT_EQ(total.GetWorksheet().Name(), titles[i]);
+    EXPECT_EQ(total.Address(), "$B$2:$C$3");
+    excel::Name* here = book.GetNames().Find(std::string(titles[i]) + "!Here");
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(here->RefersToRange().Cells(1, 1).Value(), Variant(10 + i));
+  }
+
+  testing::TempFolder folder("libreoffice-names");
+  std::string path = folder.File("resaved.xlsx");
+  SaveWorkbook(book, path);
+  Package package(std::make_shared<const std::string>(testing::ReadWhole(path)));
+  std::string workbook_part = package.Read("xl/workbook.xml");
+  const std::string attributes = "function=\"false\" vbProcedure=\"false\"";
+  size_t kept = 0;
+  for (size_t at = workbook_part.find(attributes); at != std::string::npos;
+       at = workbook_part.find(attributes, at + 1)) {
+    ++kept;
+  }
+  EXPECT_EQ(kept, 11u) << workbook_part;
+  excel::Application other;
+  EXPECT_EQ(testing::Snapshot(book), testing::Snapshot(LoadWorkbook(path, other)));
+  int status = 0;
+  std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
+  ASSERT_EQ(status, 0) << dump;
+  EXPECT_TRUE(testing::HasLine(dump, "name Total0 Q1!$B$2:$C$3 visible")) << dump;
 }
 
 }  // namespace
