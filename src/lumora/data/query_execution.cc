@@ -85,7 +85,7 @@ std::optional<PreviewRows> PreviewQuery(excel::Application& app, int table, int 
     return rows;
   } catch (const std::exception& e) {
     app.Ui().MsgBox(std::string("Ошибка вывода запроса") + kCr + kCr + e.what(),
-                    excel::msgbox::kCritical, "Lumora");
+                    excel::msgbox::kCritical, Title(app, table, query));
     return std::nullopt;
   }
 }
