@@ -1,8 +1,11 @@
 // The ADO wrapper, its shared instance and the connection rule.
 #include "lumora/data/ado.h"
 
+#include <utility>
+
 #include "lumora/config/connection_list.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/workbook.h"
 
 namespace lumora::data {
@@ -90,6 +93,37 @@ adodb::Recordset& ADO::Query(std::string_view sql) {
   if (Recordset->State() == adodb::ObjectState::Open) Recordset->Close();
   Recordset->Open(sql, *Connection);
   return *Recordset;
+}
+
+const excel::Variant& RecordArray::operator()(int record, int field) const {
+  if (record < 1 || record > records_ || field < 1 || field > fields_) {
+    throw excel::HostError(excel::HostErrorCode::SubscriptOutOfRange, "Subscript out of range");
+  }
+  return values_[static_cast<size_t>(record - 1) * fields_ + static_cast<size_t>(field - 1)];
+}
+
+excel::Variant& RecordArray::operator()(int record, int field) {
+  return const_cast<excel::Variant&>(std::as_const(*this)(record, field));
+}
+
+std::optional<RecordArray> ADO::ToArray() {
+  if (!Recordset || Recordset->State() != adodb::ObjectState::Open) return std::nullopt;
+  if (Recordset->Bof() && Recordset->Eof()) return std::nullopt;
+  // RecordCount is -1 under the server-side cursor: the records are then counted by walking.
+  long count = Recordset->RecordCount();
+  if (count < 0) {
+    count = 0;
+    for (Recordset->MoveFirst(); !Recordset->Eof(); Recordset->MoveNext()) ++count;
+  }
+  RecordArray array(static_cast<int>(count), Recordset->FieldCount());
+  Recordset->MoveFirst();
+  for (int record = 1; record <= array.Records() && !Recordset->Eof(); ++record) {
+    for (int field = 1; field <= array.Fields(); ++field) {
+      array(record, field) = Recordset->FieldValue(field - 1);
+    }
+    Recordset->MoveNext();
+  }
+  return array;
 }
 
 ADO& SharedAdo(excel::Application& app) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
@@ -26,6 +28,24 @@ inline constexpr std::string_view kNeverConnected = "_Empty_";
 std::string WorkbookConnectionString(std::string_view host_version, std::string_view file,
                                      bool header);
 
+// The two-dimensional array ToArray returns, indexed from 1: the record first, then the field.
+class RecordArray {
+ public:
+  RecordArray(int records, int fields)
+      : records_(records), fields_(fields), values_(static_cast<size_t>(records) * fields) {}
+  int Records() const { return records_; }
+  int Fields() const { return fields_; }
+  // The value at (record, field). Throws HostError "Subscript out of range" outside 1..Records
+  // and 1..Fields, as the host does for an array.
+  const platform::excel::Variant& operator()(int record, int field) const;
+  platform::excel::Variant& operator()(int record, int field);
+
+ private:
+  int records_;
+  int fields_;
+  std::vector<platform::excel::Variant> values_;  // record by record
+};
+
 class ADO {
  public:
   explicit ADO(platform::excel::Application& app) : app_(&app) { Create(); }
@@ -46,6 +66,10 @@ class ADO {
   // Runs SQL text on the recordset, connecting to the workbook itself (header on) when the
   // connection is closed. Throws the provider's error.
   platform::adodb::Recordset& Query(std::string_view sql);
+  // The records of the open Recordset as an array (RecordCount records by the field count),
+  // read from the first record on, leaving the cursor at its end; nothing (the host's Empty)
+  // when there is no recordset, it is closed, or it holds no record (BOF and EOF together).
+  std::optional<RecordArray> ToArray();
 
   std::unique_ptr<platform::adodb::Connection> Connection;
   std::unique_ptr<platform::adodb::Recordset> Recordset;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/provider.h"
 #include "platform/excel/unicode.h"
 
 namespace platform::adodb {
@@ -55,7 +56,7 @@ std::string OdbcValue(const std::string& value) {
 OdbcConnectOptions MakeOdbcConnectOptions(const ConnectionString& connection_string) {
   OdbcConnectOptions options;
   std::optional<std::string> provider = connection_string.Get("Provider");
-  const bool msdasql = provider && IsKey(*provider, "MSDASQL");
+  const bool msdasql = provider && IsProviderName(*provider, "MSDASQL");
 
   std::vector<ConnectionProperty> pairs;
   for (const ConnectionProperty& property : connection_string.Properties()) {

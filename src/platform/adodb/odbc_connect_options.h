@@ -26,8 +26,8 @@ struct OdbcConnectOptions {
 };
 
 // Builds the options from a connection string that selects ODBC. The host's own keys are
-// taken out: Provider (MSDASQL), "Connect Timeout" and "Command Timeout" (seconds, the host's
-// defaults 15 and 30). Under Provider=MSDASQL the host's names of that provider are read as
+// taken out: Provider (MSDASQL, any version), "Connect Timeout" and "Command Timeout" (seconds, the
+// host's defaults 15 and 30). Under Provider=MSDASQL the host's names of that provider are read as
 // well: "Data Source" as DSN, "User ID" as UID, "Password" as PWD, and the pairs of "Extended
 // Properties" as pairs of their own. Every other pair goes to the driver as it was written.
 // Throws AdoError for a timeout that is not a whole number of seconds from 0 to 86400.

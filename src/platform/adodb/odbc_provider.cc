@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/adodb/ado_error.h"
@@ -68,12 +69,50 @@ ResultSet OdbcProvider::Execute(std::string_view sql) {
     SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                    IntegerAttribute(options_.query_timeout), 0);
   }
-  std::string text(sql);
-  SQLRETURN rc = SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                               static_cast<SQLINTEGER>(text.size()));
-  if (rc == SQL_NO_DATA) return ResultSet();  // a statement that touched no rows
-  if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, statement.Get());
-  return FetchAll(statement.Get());
+  // Some drivers (SQLite's) ignore the attribute: a watchdog cancels the statement itself
+  // once the time is up, whether it is still running or still handing over rows.
+  StatementWatchdog watchdog(statement.Get(), options_.query_timeout);
+  try {
+    std::string text(sql);
+    SQLRETURN rc = SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                 static_cast<SQLINTEGER>(text.size()));
+    if (rc == SQL_NO_DATA) return ResultSet();  // a statement that touched no rows
+    if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, statement.Get());
+    ResultSet result = FetchAll(statement.Get());
+    if (watchdog.Stop()) ThrowTimedOut();  // cancelled between the last row and the end
+    return result;
+  } catch (const AdoError&) {
+    if (watchdog.Stop()) ThrowTimedOut();
+    throw;
+  }
+}
+
+void OdbcProvider::ThrowTimedOut() const {
+  throw AdoError("The query ran longer than the Command Timeout of " +
+                 std::to_string(options_.query_timeout) +
+                 (options_.query_timeout == 1 ? " second" : " seconds") + " and was cancelled.");
+}
+
+StatementWatchdog::StatementWatchdog(SQLHSTMT statement, int seconds) {
+  if (seconds <= 0) return;
+  thread_ = std::thread([this, statement, seconds] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopped_; })) return;
+    fired_ = true;
+    SQLCancel(statement);  // the statement's own call then returns "cancelled"
+  });
+}
+
+StatementWatchdog::~StatementWatchdog() { Stop(); }
+
+bool StatementWatchdog::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  done_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  return fired_;
 }
 
 ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {

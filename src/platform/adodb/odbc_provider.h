@@ -2,8 +2,11 @@
 // through the unixODBC driver manager.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/adodb/connection_string.h"
@@ -13,6 +16,25 @@
 #include "platform/adodb/provider.h"
 
 namespace platform::adodb {
+
+// Cancels a running statement with SQLCancel when it has run `seconds` (0: never), from a
+// thread of its own. Stop (or destruction) ends the watch; the statement must outlive it.
+class StatementWatchdog {
+ public:
+  StatementWatchdog(SQLHSTMT statement, int seconds);
+  ~StatementWatchdog();
+  StatementWatchdog(const StatementWatchdog&) = delete;
+  StatementWatchdog& operator=(const StatementWatchdog&) = delete;
+  // Ends the watch; true when the time had run out and the statement was cancelled.
+  bool Stop();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool stopped_ = false;
+  bool fired_ = false;  // written by the thread before it ends, read after joining it
+  std::thread thread_;
+};
 
 // One open ODBC connection. SQL text goes to the driver as written (the dialect is the
 // server's), every row of a result is fetched at once, and text travels as UTF-8 through the
@@ -30,7 +52,9 @@ class OdbcProvider : public Provider {
   ~OdbcProvider() override;
 
   // Runs `sql` as one statement with the query timeout; a statement that returns no rows gives
-  // a result without fields. Throws AdoError with the driver's message.
+  // a result without fields. Throws AdoError with the driver's message, or "The query ran
+  // longer than the Command Timeout of N seconds and was cancelled." when the watchdog had to
+  // cancel it (for drivers that ignore the timeout attribute).
   ResultSet Execute(std::string_view sql) override;
   // Tables and views as SQLTables lists them (TABLE_NAME, TABLE_TYPE); system tables only when
   // the driver lists them by default.
@@ -38,6 +62,8 @@ class OdbcProvider : public Provider {
 
  private:
   [[noreturn]] void Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const;
+  // AdoError: the statement ran past the Command Timeout and was cancelled.
+  [[noreturn]] void ThrowTimedOut() const;
   ResultSet FetchAll(SQLHSTMT statement);
   // The character set the driver's text is read in, for messages.
   std::string CharsetName() const;

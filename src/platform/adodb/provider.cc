@@ -11,8 +11,7 @@ namespace platform::adodb {
 namespace {
 
 bool IsWorkbookProvider(const std::string& name) {
-  return excel::EqualsIgnoreCase(name, "Microsoft.Jet.OLEDB.4.0") ||
-         excel::EqualsIgnoreCase(name, "Microsoft.ACE.OLEDB.12.0");
+  return IsProviderName(name, "Microsoft.Jet.OLEDB") || IsProviderName(name, "Microsoft.ACE.OLEDB");
 }
 
 // HDR from Extended Properties ('Excel 12.0;HDR=Yes;IMEX=1'); the host's default is Yes.
@@ -34,6 +33,20 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
+bool IsProviderName(std::string_view provider, std::string_view base) {
+  while (!provider.empty() && provider.front() == ' ') provider.remove_prefix(1);
+  while (!provider.empty() && provider.back() == ' ') provider.remove_suffix(1);
+  if (provider.size() < base.size() ||
+      !excel::EqualsIgnoreCase(provider.substr(0, base.size()), base)) {
+    return false;
+  }
+  std::string_view version = provider.substr(base.size());
+  if (version.empty()) return true;
+  if (version.size() < 2 || version.front() != '.') return false;
+  return version.substr(1).find_first_not_of("0123456789.") == std::string_view::npos &&
+         version.back() != '.';
+}
+
 std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string) {
   std::optional<std::string> provider = connection_string.Get("Provider");
   if (provider && IsWorkbookProvider(*provider)) {
@@ -47,7 +60,7 @@ std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string
   }
   bool odbc_keys = connection_string.Get("Driver").has_value() ||
                    connection_string.Get("DSN").has_value();
-  if ((!provider && odbc_keys) || (provider && excel::EqualsIgnoreCase(*provider, "MSDASQL"))) {
+  if ((!provider && odbc_keys) || (provider && IsProviderName(*provider, "MSDASQL"))) {
     return OpenOdbcProvider(connection_string);
   }
   if (!provider || provider->empty()) {

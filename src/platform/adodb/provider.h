@@ -43,10 +43,15 @@ class Provider {
   virtual std::vector<TableEntry> ListTables() = 0;
 };
 
+// True when a Provider value names `base` ("MSDASQL", "Microsoft.ACE.OLEDB"), alone or with
+// a version ("MSDASQL.1", "Microsoft.ACE.OLEDB.16.0"), without regard to case: the host's own
+// dialogs write the versioned names.
+bool IsProviderName(std::string_view provider, std::string_view base);
+
 // Opens the provider a parsed connection string selects:
-// - Provider=Microsoft.Jet.OLEDB.4.0 or Microsoft.ACE.OLEDB.12.0: the workbook provider,
-//   reading the workbook file at Data Source;
-// - Driver=... or DSN=...: ODBC;
+// - Provider=Microsoft.Jet.OLEDB.* or Microsoft.ACE.OLEDB.* (any version): the workbook
+//   provider, reading the workbook file at Data Source;
+// - Driver=... or DSN=..., or Provider=MSDASQL (any version): ODBC;
 // - anything else: AdoError "Provider 'X' is not available.".
 // Throws AdoError when the provider cannot open its source.
 std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string);

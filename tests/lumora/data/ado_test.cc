@@ -9,6 +9,7 @@
 
 #include "lumora/config/config_layout.h"
 #include "platform/adodb/ado_error.h"
+#include "platform/excel/host_error.h"
 #include "platform/xlsx/workbook_saver.h"
 #include "tests/lumora/config/model_workbook.h"
 
@@ -102,6 +103,25 @@ TEST_F(UseConnectionTest, AWorkbookWhosePathHoldsQuotesAndPlaceholdersOpens) {
   EXPECT_EQ(FirstCity(), "Казань");
   ReleaseSharedAdo();
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(UseConnectionTest, ToArrayCopiesTheRecordsIndexedFromOne) {
+  EXPECT_FALSE(Ado().ToArray().has_value());  // no recordset open yet: Empty
+  Ado().Query("SELECT Город, Сумма FROM [Лист1$] ORDER BY Сумма");
+  Ado().Recordset->MoveNext();  // the array starts at the first record wherever the cursor is
+  std::optional<RecordArray> array = Ado().ToArray();
+  ASSERT_TRUE(array.has_value());
+  ASSERT_EQ(array->Records(), 2);
+  ASSERT_EQ(array->Fields(), 2);
+  EXPECT_EQ((*array)(1, 1), excel::Variant("Тула"));
+  EXPECT_EQ((*array)(1, 2), excel::Variant(50.0));
+  EXPECT_EQ((*array)(2, 1), excel::Variant("Москва"));
+  EXPECT_EQ((*array)(2, 2), excel::Variant(100.0));
+  EXPECT_THROW((*array)(3, 1), excel::HostError);
+  EXPECT_THROW((*array)(1, 0), excel::HostError);
+  // No record: Empty.
+  Ado().Query("SELECT Город FROM [Лист1$] WHERE Сумма > 1000");
+  EXPECT_FALSE(Ado().ToArray().has_value());
 }
 
 TEST_F(UseConnectionTest, ReusesAMatchingConnectionUnlessForced) {

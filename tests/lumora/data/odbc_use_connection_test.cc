@@ -122,6 +122,23 @@ TEST_F(OdbcUseConnectionTest, StoredQueryRunsOnItsConnectionWithMacroParameters)
   EXPECT_TRUE(model_.Ui().Messages().empty());
 }
 
+// Text that is not UTF-8 reaches the sheet replaced, and the query says so in a notice titled
+// with the table and the query; the rows are still returned.
+TEST_F(OdbcUseConnectionTest, TextThatIsNotUtf8IsReportedInANotice) {
+  SetConnections("Книга^" + sqlite_);
+  SetQuery("SELECT CAST(X'FFFE41' AS TEXT) AS t", "Книга");
+  adodb::Recordset* rs = ExecuteQuery(model_.App(), 1, 1, std::nullopt, false);
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(Rows(*rs), (std::vector<std::vector<Variant>>{{"\uFFFD\uFFFDA"}}));
+  ASSERT_EQ(model_.Ui().Messages().size(), 1u);
+  EXPECT_EQ(model_.Ui().Messages()[0].style, excel::msgbox::kInformation);
+  EXPECT_EQ(model_.Ui().Messages()[0].title, "Lumora - Отчёт - Запрос1");
+  EXPECT_EQ(model_.Ui().Messages()[0].prompt,
+            "The text of field 't' was not valid UTF-8 in 1 record; the invalid bytes were "
+            "replaced by U+FFFD. Name the source's character set with Charset= in the "
+            "connection string.");
+}
+
 // A connection that fails, whatever the cause, is reported once by the query and leaves the
 // shared instance closed; once the cause is gone the same connection name opens again.
 TEST_F(OdbcUseConnectionTest, FailedConnectionLeavesTheInstanceClosedUntilItOpens) {

@@ -88,7 +88,9 @@ TEST(ConnectionStringTest, MasksPasswordsAnywhere) {
 
 TEST(ConnectionStringTest, DriverAndDsnSelectOdbc) {
   for (const char* text : {"Driver={No Such Driver};Server=localhost;Pwd=secret",
-                           "DSN=no_such_dsn_here;Uid=u;Pwd=secret"}) {
+                           "DSN=no_such_dsn_here;Uid=u;Pwd=secret",
+                           "Provider=MSDASQL.1;Persist Security Info=False;Extended "
+                           "Properties=\"DSN=no_such_dsn_here;UID=report;PWD=secret\""}) {
     SCOPED_TRACE(text);
     try {
       OpenProvider(ConnectionString::Parse(text));
@@ -104,11 +106,19 @@ TEST(ConnectionStringTest, DriverAndDsnSelectOdbc) {
 TEST(ConnectionStringTest, SelectsTheProvider) {
   const std::pair<const char*, const char*> cases[] = {
       {"Provider=SQLOLEDB;Data Source=srv;Pwd=secret", "Provider 'SQLOLEDB' is not available."},
-      {"Provider='Microsoft.Jet.OLEDB.3.51';Data Source=a.xls",
-       "Provider 'Microsoft.Jet.OLEDB.3.51' is not available."},
-      {"Data Source=a.xlsx", "The connection string names no provider (Provider=, Driver= or DSN=)."},
-      {"Provider=Microsoft.ACE.OLEDB.12.0", "The connection string names no workbook file (Data "
-                                            "Source is missing)."},
+      {"Provider=MSDASQLX;DSN=a", "Provider 'MSDASQLX' is not available."},
+      {"Provider=Microsoft.ACE.OLEDB.x;Data Source=a.xlsx",
+       "Provider 'Microsoft.ACE.OLEDB.x' is not available."},
+      // Any version of the two workbook providers, as the host's dialogs write them.
+      {"Provider='Microsoft.Jet.OLEDB.3.51';Data Source=/nonexistent/a.xls",
+       "The workbook file '/nonexistent/a.xls' was not found."},
+      {"Provider=Microsoft.ACE.OLEDB.16.0;Data Source=/nonexistent/a.xlsx",
+       "The workbook file '/nonexistent/a.xlsx' was not found."},
+      {"Data Source=a.xlsx",
+       "The connection string names no provider (Provider=, Driver= or DSN=)."},
+      {"Provider=Microsoft.ACE.OLEDB.12.0",
+       "The connection string names no workbook file (Data "
+       "Source is missing)."},
       {"Provider='Microsoft.ACE.OLEDB.12.0';Data Source='/nonexistent/Отчёт.xlsx';Extended "
        "Properties='Excel 12.0;HDR=Yes;IMEX=1';",
        "The workbook file '/nonexistent/Отчёт.xlsx' was not found."},

@@ -33,6 +33,10 @@ TEST(OdbcConnectOptionsTest, DriverText) {
        "DSN=sklad;UID=u;PWD=p", 15, 30},
       {"Provider=MSDASQL;Extended Properties=\"DSN=sklad;UID=u;Port=5432\"",
        "DSN=sklad;UID=u;Port=5432", 15, 30},
+      // As the host's own dialogs write it: a versioned provider, ODBC pairs in quotes.
+      {"Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DSN=archive;"
+       "UID=report\"",
+       "DSN=archive;UID=report", 15, 30},
       // Without MSDASQL the same keys go to the driver as written.
       {"Driver=x;Data Source=y", "Driver=x;Data Source=y", 15, 30},
   };

@@ -148,6 +148,26 @@ TEST_F(OdbcSqliteTest, TextThatIsNotUtf8IsDecodedOrReplacedAndSaid) {
   }
 }
 
+// The SQLite driver ignores the statement's timeout attribute: the watchdog cancels it.
+TEST_F(OdbcSqliteTest, CommandTimeoutCancelsAStatementThatRunsOn) {
+  Connection connection;
+  connection.Open(connection_string_ + ";Command Timeout=1");
+  Recordset rs;
+  try {
+    rs.Open(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+        "SELECT count(*) FROM c",
+        connection);
+    FAIL() << "not cancelled";
+  } catch (const AdoError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The query ran longer than the Command Timeout of 1 second and was cancelled.");
+  }
+  // The connection stays usable.
+  rs.Open("SELECT 1 AS one", connection);
+  EXPECT_EQ(rs.GetFields().Item(0).Value(), Variant(1.0));
+}
+
 TEST_F(OdbcSqliteTest, OpenSchemaListsTablesAndViews) {
   auto listed = [](std::unique_ptr<Recordset> rs) {
     std::vector<std::string> out;
