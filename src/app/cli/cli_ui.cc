@@ -50,7 +50,9 @@ std::string ConfigCell(int table, int column) {
 
 int CliUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
   const std::string text = "[" + title + "] " + prompt;
-  if ((style & 0x70) == msgbox::kCritical) {
+  if (capture_) {
+    captured_.push_back(text);
+  } else if ((style & 0x70) == msgbox::kCritical) {
     ++errors_;
     Where where = place_;
     where.setting = SettingOf(place_, prompt);

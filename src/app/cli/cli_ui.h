@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/cli/console.h"
 #include "platform/excel/ui_services.h"
@@ -21,12 +22,22 @@ class CliUi : public platform::excel::UiServices {
   void SetPlace(const Where& where) { place_ = where; }
   const Where& Place() const { return place_; }
 
+  // While capturing, messages are kept (Captured) instead of shown and counted: a caller
+  // that reports them in its own terms (lumora check).
+  void SetCapture(bool capture) {
+    capture_ = capture;
+    captured_.clear();
+  }
+  const std::vector<std::string>& Captured() const { return captured_; }
+
   // Number of messages shown with the critical icon.
   int Errors() const { return errors_; }
 
  private:
   Where place_;
   int errors_ = 0;
+  bool capture_ = false;
+  std::vector<std::string> captured_;
 };
 
 // The cell of a table setting or of a query cell on _Config_, as "_Config_!BC3".

@@ -42,6 +42,15 @@ struct SqlOptions {
 };
 int RunSql(const SqlOptions& options);
 
+struct CheckOptions {
+  std::string book;
+  bool connect = false;  // also open every connection a query uses
+  OutputFormat format = OutputFormat::Table;  // Table: a line a problem; Json: an array
+};
+// Reports every problem of the configuration it finds, writing nothing: 0 when none, 1
+// with problems, 2 when the workbook cannot be used.
+int RunCheck(const CheckOptions& options);
+
 // Reads SQL text from a file, or from standard input for "-". Reports why and returns
 // false when it cannot be read or is empty.
 bool ReadSqlText(const std::string& source, std::string* sql);

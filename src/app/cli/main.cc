@@ -58,7 +58,7 @@ int ParseFailure(CLI::App& cli, const CLI::ParseError& e) {
   const std::vector<std::string> rest = cli.remaining();
   if (cli.get_subcommands().empty() && !rest.empty() && rest.front().rfind("-", 0) != 0) {
     ReportError("unknown subcommand " + rest.front() +
-                " (one of: refresh, preview, tables, sql; see lumora --help)");
+                " (see lumora --help for the list)");
     return kExitUsage;
   }
   ReportError(e.what() + std::string(" (see lumora --help)"));
@@ -117,6 +117,15 @@ int Run(int argc, char** argv) {
   sql_cmd->add_option("--file,-F", sql.sql_file, "Read the statement from this file (- for standard input)");
   AddRecordOptions(sql_cmd, &sql.format, &sql.dates);
 
+  CheckOptions check;
+  auto* check_cmd = cli.add_subcommand(
+      "check", "Report every problem of the configuration a refresh would meet; writes nothing.");
+  check_cmd->add_option("book", check.book, "The workbook (.xlsx)")->required();
+  check_cmd->add_flag("--connect", check.connect, "Also open every connection a query uses");
+  AddChoice<OutputFormat>(check_cmd, "--format,-f", &check.format,
+                          {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}},
+                          "table (a line a problem) or json");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -128,6 +137,7 @@ int Run(int argc, char** argv) {
   if (*refresh_cmd) return RunRefresh(refresh);
   if (*preview_cmd) return RunPreview(preview);
   if (*tables_cmd) return RunTables(tables);
+  if (*check_cmd) return RunCheck(check);
   return RunSql(sql);
 }
 

@@ -490,6 +490,115 @@ class ScriptingContract(unittest.TestCase):
         self.assertTrue(data["tables"][0]["autofilter"])
 
 
+class Check(unittest.TestCase):
+    """lumora check finds each problem on a small workbook and writes nothing."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="lumora-e2e-")
+        self.path = os.path.join(self.dir, "book.xlsx")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_a_clean_configuration(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$5")
+        add_name(book.wb, "Ввод", "'Отчёт'!$H$1")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] WHERE Город <> '{Ввод}'")
+        book.save(self.path)
+        result = run("check", self.path)
+        self.assertEqual(result.stdout, "")
+        self.assertIn("no problems found", result.stderr)
+
+    def test_each_problem_is_found_and_nothing_is_written(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$5")
+        add_name(book.wb, "Строка", "'Отчёт'!$D$1:$E$1")
+        add_name(book.wb, "Ввод", "'Отчёт'!$H$1")
+        c = book.config
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] WHERE Город = '{Нет}'")
+        book.query(1, 2, "SELECT Нет FROM [Данные$]")
+        book.query(1, 3, "SELECT Город FROM [Нету$]")
+        book.query(1, 4, "SELECT FROM")
+        book.query(1, 5, "SELECT 1", output="Журнал$")
+        book.query(1, 6, "SELECT Город FROM [Данные$]")
+        c.cell(2, block_column(6, 12), "False;;;False;False;False;Склад;True")
+        book.table(2, "ИТОГИ", "Строка")
+        book.query(2, 1, "ОШИБКА: не выбраны источники")
+        book.table(3, "Пустая", "")
+        book.table(4, "Потерянная", "Пропало")
+        book.table(5, "Весь лист", "Отчёт$")
+        book.table(6, "Порча", "_config_$")
+        book.table(7, "Меню", "Итоги")
+        c.cell(8, 6, "Ввод;Нету")
+        c.cell(8, 7, "Меню1")
+        c.cell(8, 15, "Ввод")
+        book.table(8, "Меню2", "")
+        c.cell(9, 8, 1)
+        c.cell(9, 15, "Ввод")
+        c.cell(9, 14, "Общая")
+        c.cell(8, 14, "Общая")
+        book.save(self.path)
+        before = os.stat(self.path)
+        result = run("check", self.path, check=False)
+        self.assertEqual(result.returncode, 1)
+        expected = [
+            'table 1 "Итоги", query 1 "Запрос1", Query (_Config_!BB2): the macro parameter '
+            "{Нет} names no workbook name",
+            'table 1 "Итоги", query 2 "Запрос2", Query (_Config_!BN2): the query does not '
+            "prepare: Unknown field 'Нет'",
+            "query 3 \"Запрос3\", Query (_Config_!BZ2): the query does not prepare: Unknown "
+            "table 'Нету$'",
+            'query 4 "Запрос4", Query (_Config_!CL2): the query does not prepare: Syntax error',
+            'query 5 "Запрос5", QueryOutput (_Config_!DF2): no sheet Журнал',
+            'query 6 "Запрос6", QuerySource (_Config_!DR2): the connection Склад is not in the '
+            "connection list",
+            'table 2 "ИТОГИ", TableName (_Config_!A3): the same name as table 1',
+            'table 2 "ИТОГИ", Address (_Config_!B3): the name Строка covers a single row',
+            'table 2 "ИТОГИ", query 1 "Запрос1", Query (_Config_!BB3): the SQL builder\'s error '
+            "text",
+            'table 3 "Пустая", Address (_Config_!B4): no destination',
+            'table 4 "Потерянная", Address (_Config_!B5): no workbook name Пропало',
+            'table 6 "Порча", Address (_Config_!B7): the configuration sheet is no destination',
+            'table 7 "Меню", TableActiveRanges (_Config_!F8): the active area Нету is no '
+            "workbook name",
+            'table 7 "Меню", TableActiveMenu (_Config_!G8): the active menu Меню1 is no '
+            "workbook name",
+            'table 8 "Меню2", TableOutputHShift (_Config_!I9): interactive output with both '
+            "offsets 0",
+            'table 8 "Меню2", TableCaption (_Config_!N9): table 7 has the same caption "Общая"',
+            'destination: table 5 "Весь лист" writes where table 1 "Итоги" writes',
+            'destination: table 7 "Меню" writes where table 1 "Итоги" writes',
+            'destination: table 7 "Меню" writes where table 5 "Весь лист" writes',
+        ]
+        for text in expected:
+            with self.subTest(text=text):
+                self.assertIn(text, result.stdout)
+        self.assertEqual(len(result.stdout.splitlines()), len(expected), result.stdout)
+        problems = json.loads(run("check", self.path, "--format", "json", check=False).stdout)
+        self.assertEqual(len(problems), len(expected))
+        self.assertEqual((problems[0]["table"], problems[0]["query"], problems[0]["setting"]),
+                         (1, 1, "Query (_Config_!BB2)"))
+        after = os.stat(self.path)
+        self.assertEqual((after.st_mtime_ns, after.st_size), (before.st_mtime_ns, before.st_size))
+
+    def test_connections_that_do_not_open(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$5")
+        book.config["C1"] = "Архив^Driver={No Such Driver};Database=x"
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT 1")
+        book.config.cell(2, block_column(1, 12), "False;;;False;False;False;Архив;False")
+        book.save(self.path)
+        self.assertEqual(run("check", self.path).returncode, 0)
+        result = run("check", self.path, "--connect", check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('QuerySource (_Config_!BJ2): the connection Архив does not open',
+                      result.stdout)
+
+
 if __name__ == "__main__":
     LUMORA = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
