@@ -14,6 +14,7 @@ struct RefreshOptions {
   std::vector<std::string> tables;  // numbers or names; empty: every table
   std::string output;               // empty: save in place
   bool keep_partial = false;        // save even when a message reported an error
+  bool dry_run = false;             // report what would be written; write nothing
 };
 int RunRefresh(const RefreshOptions& options);
 

@@ -88,6 +88,9 @@ int Run(int argc, char** argv) {
                           "Where to save the result (default: the workbook itself)");
   refresh_cmd->add_flag("--keep-partial", refresh.keep_partial,
                         "Save even when a table reported an error");
+  refresh_cmd->add_flag("--dry-run,-n", refresh.dry_run,
+                        "Run the queries and report where rows would land, which names would "
+                        "be redefined and which cells overwritten; write nothing");
 
   PreviewOptions preview;
   auto* preview_cmd = cli.add_subcommand(

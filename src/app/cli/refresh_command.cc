@@ -7,6 +7,7 @@
 #include "app/cli/book_file.h"
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
+#include "app/cli/dry_run.h"
 #include "app/cli/workbook_session.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/config/query_settings.h"
@@ -69,6 +70,27 @@ std::string QueryNameForMessages(excel::Application& app, int table, int query) 
   return name.empty() ? config::DefaultQueryName(query) : name;
 }
 
+// Keeps the interface's place on the query being run, and the progress line with it.
+class PlaceTracker : public lumora::output::RefreshObserver {
+ public:
+  PlaceTracker(WorkbookSession& session, Where table_place, std::string progress)
+      : session_(session), table_place_(std::move(table_place)), progress_(std::move(progress)) {}
+  void QueryStarting(int query) override {
+    Where place = table_place_;
+    if (query != 0) {
+      place.query = query;
+      place.query_name = QueryNameForMessages(session_.App(), table_place_.table, query);
+      Console::Get().Progress(progress_ + ", query " + std::to_string(query));
+    }
+    session_.Ui().SetPlace(place);
+  }
+
+ private:
+  WorkbookSession& session_;
+  Where table_place_;
+  std::string progress_;
+};
+
 }  // namespace
 
 int RunRefresh(const RefreshOptions& options) {
@@ -90,6 +112,8 @@ int RunRefresh(const RefreshOptions& options) {
     return kExitOk;
   }
 
+  if (options.dry_run) return RunDryRun(session, tables);
+
   app.SetScreenUpdating(false);
   app.SetEnableEvents(false);
   std::vector<std::string> failed;
@@ -103,16 +127,8 @@ int RunRefresh(const RefreshOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     console.Progress(progress);
     session.Ui().SetPlace(table_place);
-    const bool written = lumora::output::RefreshTable(
-        app, excel::Variant(t), std::nullopt, [&](int query) {
-          Where place = table_place;
-          if (query != 0) {
-            place.query = query;
-            place.query_name = QueryNameForMessages(app, t, query);
-            console.Progress(progress + ", query " + std::to_string(query));
-          }
-          session.Ui().SetPlace(place);
-        });
+    PlaceTracker tracker(session, table_place, progress);
+    const bool written = lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt, &tracker);
     session.Ui().SetPlace({});
     const bool ok = written && session.Ui().Errors() == errors_before;
     if (!ok) failed.push_back(std::to_string(t) + " " + Quoted(table_place.table_name));

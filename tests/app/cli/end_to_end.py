@@ -103,7 +103,9 @@ def run(*args, check=True):
     return result
 
 
-class RefreshEndToEnd(unittest.TestCase):
+class WorkbookTest(unittest.TestCase):
+    """A test with a folder of its own and a workbook path in it."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="lumora-e2e-")
         self.path = os.path.join(self.dir, "book.xlsx")
@@ -111,6 +113,8 @@ class RefreshEndToEnd(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
+
+class RefreshEndToEnd(WorkbookTest):
     def values(self, ws, area):
         return [[c.value for c in row] for row in ws[area]]
 
@@ -490,15 +494,8 @@ class ScriptingContract(unittest.TestCase):
         self.assertTrue(data["tables"][0]["autofilter"])
 
 
-class Check(unittest.TestCase):
+class Check(WorkbookTest):
     """lumora check finds each problem on a small workbook and writes nothing."""
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="lumora-e2e-")
-        self.path = os.path.join(self.dir, "book.xlsx")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def test_a_clean_configuration(self):
         book = Book()
@@ -597,6 +594,73 @@ class Check(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn('QuerySource (_Config_!BJ2): the connection Архив does not open',
                       result.stdout)
+
+
+class DryRun(WorkbookTest):
+    """refresh --dry-run says what a real refresh then writes, and writes nothing."""
+
+    def test_the_report_matches_the_real_refresh(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        add_name(book.wb, "Своё", "'Отчёт'!$H$1:$I$2")
+        add_name(book.wb, "Ячейка", "'Отчёт'!$K$1")
+        report = book.wb["Отчёт"]
+        report["A1"] = "в старом блоке"
+        report["A4"] = "=1+2"
+        report["E9"] = "в стороне"
+        by_city = "SELECT Город, SUM(Сумма) AS Итого FROM [Данные$] GROUP BY Город ORDER BY Город"
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, by_city)
+        book.query(1, 2, "SELECT Город FROM [Данные$]", attach=True)
+        book.query(1, 3, by_city, output="Своё", clear=True)
+        book.table(2, "Карточка", "", mode=2)
+        book.query(2, 1, "SELECT COUNT(*) AS Ячейка FROM [Данные$]")
+        book.save(self.path)
+        with open(self.path, "rb") as f:
+            original = f.read()
+        dry = run("refresh", self.path, "--dry-run")
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), original)
+        lines = dry.stdout.splitlines()
+        self.assertEqual(lines, [
+            'table 1 "Итоги"',
+            '  query 1 "Запрос1": Отчёт!A1:B4, 3 records of 2 fields',
+            '  query 2 "Запрос2": Отчёт!C1:C5, 4 records of 1 field',
+            '  query 3 "Запрос3": Отчёт!H1:I4, 3 records of 2 fields',
+            "  name Итоги would be redefined: ='Отчёт'!$A$1:$B$2 -> =Отчёт!$A$1:$C$5",
+            "  name Своё would be redefined: ='Отчёт'!$H$1:$I$2 -> =Отчёт!$H$1:$I$4",
+            "  would overwrite Отчёт!A4: formula =1+2",
+            'table 2 "Карточка"',
+            '  query 1 "Запрос1": Отчёт!K1, 1 record of 1 field',
+        ])
+        self.assertIn("nothing was written", dry.stderr)
+
+        out = os.path.join(self.dir, "out.xlsx")
+        run("refresh", self.path, "--output", out)
+        wb = openpyxl.load_workbook(out)
+        written = wb["Отчёт"]
+        self.assertEqual(written["A1"].value, "Город")
+        self.assertEqual(written["B4"].value, 20)          # the last cell of query 1's block
+        self.assertEqual(written["C5"].value, "O'Brien")   # of query 2's
+        self.assertIsNone(written["C6"].value)
+        self.assertEqual(written["I4"].value, 20)          # of query 3's
+        self.assertEqual(written["A4"].value, "Тула")      # the formula was overwritten
+        self.assertEqual(written["E9"].value, "в стороне")
+        self.assertEqual(written["K1"].value, 4)
+        names = defined_names(wb)
+        self.assertEqual(names["Итоги"].replace("'", ""), "Отчёт!$A$1:$C$5")
+        self.assertEqual(names["Своё"].replace("'", ""), "Отчёт!$H$1:$I$4")
+
+    def test_errors_are_reported_with_the_contract_status(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Нет FROM [Данные$]")
+        book.save(self.path)
+        result = run("refresh", self.path, "--dry-run", check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('table 1 "Итоги" (reported errors)', result.stdout)
+        self.assertIn('query 1 "Запрос1", Query (_Config_!BB2)', result.stderr)
 
 
 if __name__ == "__main__":
