@@ -36,7 +36,7 @@ namespace config = lumora::config;
 using lumora::query::QueryOptionField;
 
 struct Problem {
-  Where where;
+  ErrorPlace where;
   std::string text;
 };
 
@@ -83,8 +83,8 @@ class Checker {
   std::string Text(int table, int column) {
     return excel::ToText(config::ReadSetting(app_, excel::Variant(table), column));
   }
-  Where Setting(int table, const std::string& setting, int column, int query = 0) {
-    Where where = Where::Table(table, config::TableNameAt(app_, table));
+  ErrorPlace Setting(int table, const std::string& setting, int column, int query = 0) {
+    ErrorPlace where = ErrorPlace::Table(table, config::TableNameAt(app_, table));
     if (query != 0) {
       where.query = query;
       where.query_name = Text(table, config::QueryColumn(query, config::BlockCell::QueryName));
@@ -93,7 +93,7 @@ class Checker {
     where.setting = setting + " (" + ConfigCell(table, column) + ")";
     return where;
   }
-  void Add(const Where& where, const std::string& text) { problems_.push_back({where, text}); }
+  void Add(const ErrorPlace& where, const std::string& text) { problems_.push_back({where, text}); }
 
   // What is wrong with a workbook name used as a destination, or nothing. Also returns the
   // block it covers.
@@ -143,7 +143,7 @@ class Checker {
     }
     const std::string address = Text(t, config::kAddressColumn);
     if (mode == 0) {
-      const Where where = Setting(t, "Address", config::kAddressColumn);
+      const ErrorPlace where = Setting(t, "Address", config::kAddressColumn);
       Block block{"", std::nullopt, "table " + std::to_string(t) + " " + Quoted(table_name)};
       std::optional<std::string> problem;
       if (address.empty()) {
@@ -243,7 +243,7 @@ class Checker {
   // Translates the query for the workbook provider, which resolves every table, field and
   // function it names, without running it.
   void Prepare(int t, int q, const std::string& sql, bool header) {
-    const Where where = Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q);
+    const ErrorPlace where = Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q);
     session_.Ui().SetCapture(true);
     const std::string substituted = lumora::data::SubstituteParameters(app_, sql, std::nullopt);
     const std::vector<std::string> messages = session_.Ui().Captured();
@@ -294,7 +294,7 @@ class Checker {
     for (int t = 1; t <= count; ++t) {
       if (Text(t, config::kTableActivePopupColumn).empty()) continue;
       const std::string caption = Text(t, config::kTableCaptionColumn);
-      const Where where = Setting(t, "TableCaption", config::kTableCaptionColumn);
+      const ErrorPlace where = Setting(t, "TableCaption", config::kTableCaptionColumn);
       if (caption.empty()) {
         Add(where, "a table menu lists this table with an empty caption");
         continue;
@@ -311,7 +311,7 @@ class Checker {
     for (size_t i = 0; i < blocks_.size(); ++i) {
       for (size_t j = i + 1; j < blocks_.size(); ++j) {
         if (!Overlap(blocks_[i], blocks_[j])) continue;
-        Where where;
+        ErrorPlace where;
         where.setting = "destination";
         Add(where, blocks_[j].owner + " writes where " + blocks_[i].owner + " writes (sheet " +
                        blocks_[j].sheet + ")");

@@ -19,8 +19,8 @@ class CliUi : public platform::excel::UiServices {
 
   // Where the next messages belong: the table (and query) being refreshed, with the row of
   // the table on _Config_ so the setting a message concerns can be named with its cell.
-  void SetPlace(const Where& where) { place_ = where; }
-  const Where& Place() const { return place_; }
+  void SetPlace(const ErrorPlace& where) { place_ = where; }
+  const ErrorPlace& Place() const { return place_; }
 
   // While capturing, messages are kept (Captured) instead of shown and counted: a caller
   // that reports them in its own terms (lumora check).
@@ -34,7 +34,7 @@ class CliUi : public platform::excel::UiServices {
   int Errors() const { return errors_; }
 
  private:
-  Where place_;
+  ErrorPlace place_;
   int errors_ = 0;
   bool capture_ = false;
   std::vector<std::string> captured_;

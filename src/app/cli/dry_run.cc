@@ -36,10 +36,10 @@ struct QueryBlock {
 
 class BlockRecorder : public lumora::output::RefreshObserver {
  public:
-  BlockRecorder(WorkbookSession& session, Where table_place)
+  BlockRecorder(WorkbookSession& session, ErrorPlace table_place)
       : session_(session), table_place_(std::move(table_place)) {}
   void QueryStarting(int query) override {
-    Where place = table_place_;
+    ErrorPlace place = table_place_;
     if (query != 0) {
       place.query = query;
       place.query_name = QueryName(query);
@@ -60,7 +60,7 @@ class BlockRecorder : public lumora::output::RefreshObserver {
 
  private:
   WorkbookSession& session_;
-  Where table_place_;
+  ErrorPlace table_place_;
   std::vector<QueryBlock> blocks_;
 };
 
@@ -157,7 +157,7 @@ int RunDryRun(WorkbookSession& session, const std::vector<int>& tables) {
   if (!on_disk.Open(session.Path())) return kExitUnusable;
   int failed = 0;
   for (const int t : tables) {
-    const Where table_place = Where::Table(t, config::TableNameAt(app, t));
+    const ErrorPlace table_place = ErrorPlace::Table(t, config::TableNameAt(app, t));
     console.Progress("table " + std::to_string(t) + " \"" + table_place.table_name + "\"");
     const auto names_before = NameReferences(session.Book());
     const PreviousBlocks previous(app, on_disk.Book(), t);

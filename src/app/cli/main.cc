@@ -43,6 +43,23 @@ void AddRecordOptions(CLI::App* command, app::cli::OutputFormat* format,
                        "iso (2024-01-05, the default) or host (05.01.2024)");
 }
 
+// The --select and --set arguments in the order they were given: CLI11 keeps every
+// occurrence of an option in parse order, and each option's values in the same order.
+std::vector<std::pair<app::cli::EditAction::Kind, std::string>> EditArguments(
+    const CLI::App& edit, const CLI::Option* select, const CLI::Option* set) {
+  using Kind = app::cli::EditAction::Kind;
+  std::vector<std::pair<Kind, std::string>> args;
+  size_t next_select = 0, next_set = 0;
+  for (const CLI::Option* option : edit.parse_order()) {
+    if (option == select && next_select < select->results().size()) {
+      args.emplace_back(Kind::Select, select->results()[next_select++]);
+    } else if (option == set && next_set < set->results().size()) {
+      args.emplace_back(Kind::Set, set->results()[next_set++]);
+    }
+  }
+  return args;
+}
+
 // An error that escapes a subcommand ends the program with a message and a status, never
 // with an abort: a scheduled run's mail then says what happened.
 [[noreturn]] void Terminated() {
@@ -58,7 +75,7 @@ int ParseFailure(CLI::App& cli, const CLI::ParseError& e) {
   const std::vector<std::string> rest = cli.remaining();
   if (cli.get_subcommands().empty() && !rest.empty() && rest.front().rfind("-", 0) != 0) {
     ReportError("unknown subcommand " + rest.front() +
-                " (see lumora --help for the list)");
+                " (one of: refresh, preview, tables, sql, check, form, edit; see lumora --help)");
     return kExitUsage;
   }
   ReportError(e.what() + std::string(" (see lumora --help)"));
@@ -129,6 +146,40 @@ int Run(int argc, char** argv) {
                           {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}},
                           "table (a line a problem) or json");
 
+  FormOptions form;
+  auto* form_cmd = cli.add_subcommand(
+      "form", "Open the configuration form headless, replay a script of a person's actions, save.");
+  form_cmd->add_option("book", form.book, "The workbook (.xlsx)")->required();
+  form_cmd->add_option("--script,-s", form.script, "The actions, one a line (- reads standard input)");
+  form_cmd->add_option("--output,-o", form.output, "Where to save (default: the workbook itself)");
+  form_cmd->add_flag("--dump", form.dump, "Print the form's controls and their state at the end");
+  form_cmd->add_flag("--keep-partial", form.keep_partial, "Save even after an error");
+
+  EditOptions edit;
+  std::vector<std::string> edit_selects, edit_sets;
+  auto* edit_cmd = cli.add_subcommand(
+      "edit", "Replay a user's selections and typing in the workbook, with the add-in's "
+              "interactive tables and menus reacting, and save it.");
+  edit_cmd->add_option("book", edit.book, "The workbook (.xlsx)")->required();
+  auto* edit_select = edit_cmd->add_option(
+      "--select", edit_selects,
+      "Select REF (B2, Лист1!B2, 'Лист 1'!B2:C3 or a name): raises the selection event and "
+      "prints the drop-down entries it leaves on the cell");
+  auto* edit_set = edit_cmd->add_option(
+      "--set", edit_sets,
+      "Type VALUE into REF, given as REF=VALUE (numbers, dd.mm.yyyy dates, texts): raises the "
+      "change event");
+  for (auto* option : {edit_select, edit_set}) {
+    option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  }
+  edit_cmd->add_option("--output,-o", edit.output,
+                       "Where to save the result (default: the workbook itself)");
+  edit_cmd->add_flag("--keep-partial", edit.keep_partial,
+                     "Save even when a refresh reported an error");
+  edit_cmd->footer(
+      "Actions run in the order given. Example:\n"
+      "  lumora edit report.xlsx --select Отчёт!B3 --set Отчёт!B3=Казань -o kazan.xlsx");
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -138,9 +189,16 @@ int Run(int argc, char** argv) {
                               : verbose ? Verbosity::Verbose
                                         : Verbosity::Normal);
   if (*refresh_cmd) return RunRefresh(refresh);
+  if (*form_cmd) return RunForm(form);
   if (*preview_cmd) return RunPreview(preview);
   if (*tables_cmd) return RunTables(tables);
   if (*check_cmd) return RunCheck(check);
+  if (*edit_cmd) {
+    if (!ParseEditActions(EditArguments(*edit_cmd, edit_select, edit_set), &edit.actions)) {
+      return kExitUsage;
+    }
+    return RunEdit(edit);
+  }
   return RunSql(sql);
 }
 

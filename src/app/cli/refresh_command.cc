@@ -55,7 +55,7 @@ bool ChooseTables(WorkbookSession& session, const std::vector<std::string>& refe
     if (n == 0) return false;
     if (lumora::host::IsInteractiveTable(app, n)) {
       ReportError("writes next to an edited cell; it is refreshed only when cells are edited",
-                  Where::Table(n, config::TableNameAt(app, n)));
+                  ErrorPlace::Table(n, config::TableNameAt(app, n)));
       return false;
     }
     if (std::find(tables->begin(), tables->end(), n) == tables->end()) tables->push_back(n);
@@ -73,10 +73,10 @@ std::string QueryNameForMessages(excel::Application& app, int table, int query) 
 // Keeps the interface's place on the query being run, and the progress line with it.
 class PlaceTracker : public lumora::output::RefreshObserver {
  public:
-  PlaceTracker(WorkbookSession& session, Where table_place, std::string progress)
+  PlaceTracker(WorkbookSession& session, ErrorPlace table_place, std::string progress)
       : session_(session), table_place_(std::move(table_place)), progress_(std::move(progress)) {}
   void QueryStarting(int query) override {
-    Where place = table_place_;
+    ErrorPlace place = table_place_;
     if (query != 0) {
       place.query = query;
       place.query_name = QueryNameForMessages(session_.App(), table_place_.table, query);
@@ -87,7 +87,7 @@ class PlaceTracker : public lumora::output::RefreshObserver {
 
  private:
   WorkbookSession& session_;
-  Where table_place_;
+  ErrorPlace table_place_;
   std::string progress_;
 };
 
@@ -120,7 +120,7 @@ int RunRefresh(const RefreshOptions& options) {
   const int count = static_cast<int>(tables.size());
   for (int i = 0; i < count; ++i) {
     const int t = tables[i];
-    const Where table_place = Where::Table(t, config::TableNameAt(app, t));
+    const ErrorPlace table_place = ErrorPlace::Table(t, config::TableNameAt(app, t));
     const std::string progress = "table " + std::to_string(i + 1) + "/" + std::to_string(count) +
                                  " " + Quoted(table_place.table_name);
     const int errors_before = session.Ui().Errors();
