@@ -49,7 +49,8 @@ std::string ConfigCell(int table, int column) {
 }
 
 int CliUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
-  const std::string text = "[" + title + "] " + prompt;
+  std::string text = "[" + title + "] " + prompt;
+  if (!name_trouble_.empty() && Contains(prompt, "> не найдено")) text += "\n" + name_trouble_;
   if (capture_) {
     captured_.push_back(text);
   } else if ((style & 0x70) == msgbox::kCritical) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli/console.h"
@@ -21,6 +22,9 @@ class CliUi : public platform::excel::UiServices {
   // the table on _Config_ so the setting a message concerns can be named with its cell.
   void SetPlace(const ErrorPlace& where) { place_ = where; }
   const ErrorPlace& Place() const { return place_; }
+  // Why the table's destination name cannot be used ("the name Итоги refers to #REF!"),
+  // added to the add-in's "Имя <...> не найдено", which says only that it was not found.
+  void SetNameTrouble(std::string trouble) { name_trouble_ = std::move(trouble); }
 
   // While capturing, messages are kept (Captured) instead of shown and counted: a caller
   // that reports them in its own terms (lumora check).
@@ -35,6 +39,7 @@ class CliUi : public platform::excel::UiServices {
 
  private:
   ErrorPlace place_;
+  std::string name_trouble_;
   int errors_ = 0;
   bool capture_ = false;
   std::vector<std::string> captured_;

@@ -63,7 +63,7 @@ std::vector<std::pair<app::cli::EditAction::Kind, std::string>> EditArguments(
 // An error that escapes a subcommand ends the program with a message and a status, never
 // with an abort: a scheduled run's mail then says what happened.
 [[noreturn]] void Terminated() {
-  std::cerr << "lumora: stopped by an internal error; nothing was saved\n";
+  std::cerr << "lumora: stopped by an internal error\n";
   std::_Exit(app::cli::kExitReported);
 }
 

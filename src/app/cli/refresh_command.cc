@@ -15,6 +15,9 @@
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/names.h"
+#include "platform/excel/range.h"
+#include "platform/excel/workbook.h"
 
 namespace app::cli {
 namespace {
@@ -68,6 +71,28 @@ std::string QueryNameForMessages(excel::Application& app, int table, int query) 
   std::string name = excel::ToText(config::ReadSetting(
       app, excel::Variant(table), config::QueryColumn(query, config::BlockCell::QueryName)));
   return name.empty() ? config::DefaultQueryName(query) : name;
+}
+
+// Why the table's destination name, when it exists, cannot take the table: it refers to
+// #REF!, to a sheet that is gone, or to a single row. Empty otherwise.
+std::string NameTrouble(excel::Application& app, int table) {
+  const std::string address = excel::ToText(
+      config::ReadSetting(app, excel::Variant(table), config::kAddressColumn));
+  if (address.empty() || address.find('$') != std::string::npos) return "";
+  excel::Name* name = app.ActiveWorkbook()->GetNames().Find(address);
+  if (name == nullptr) return "";
+  const std::string& refers_to = name->RefersTo();
+  if (refers_to.find("#REF!") != std::string::npos) {
+    return "the name " + address + " refers to #REF! (" + refers_to + ")";
+  }
+  try {
+    if (name->RefersToRange().RowsCount() < 2) {
+      return "the name " + address + " covers a single row (" + refers_to + ")";
+    }
+  } catch (const std::exception&) {
+    return "the name " + address + " refers to no range of an existing sheet (" + refers_to + ")";
+  }
+  return "";
 }
 
 // Keeps the interface's place on the query being run, and the progress line with it.
@@ -127,6 +152,7 @@ int RunRefresh(const RefreshOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     console.Progress(progress);
     session.Ui().SetPlace(table_place);
+    session.Ui().SetNameTrouble(NameTrouble(app, t));
     PlaceTracker tracker(session, table_place, progress);
     const bool written = lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt, &tracker);
     session.Ui().SetPlace({});

@@ -71,11 +71,11 @@ void FormLumora::ComboBoxAddress_AfterUpdate() {
 }
 
 void FormLumora::TextBoxTableOutputHShift_AfterUpdate() {
-  WriteTableSetting(config::kTableOutputHShiftColumn, Variant(hshift_.Text()));
+  WriteTableSetting(config::kTableOutputHShiftColumn, config::NumberSetting(hshift_.Text()));
 }
 
 void FormLumora::TextBoxTableOutputVShift_AfterUpdate() {
-  WriteTableSetting(config::kTableOutputVShiftColumn, Variant(vshift_.Text()));
+  WriteTableSetting(config::kTableOutputVShiftColumn, config::NumberSetting(vshift_.Text()));
 }
 
 void FormLumora::CheckBoxTableAutoFilter_AfterUpdate() {
@@ -90,7 +90,7 @@ void FormLumora::CheckBoxTableBorder_AfterUpdate() {
 
 void FormLumora::ComboBoxTableStyle_AfterUpdate() {
   WriteTableSetting(config::kTableStyleColumn,
-                    Variant(form_.Get<forms::ComboBox>("ComboBoxTableStyle").Text()));
+                    config::NumberSetting(form_.Get<forms::ComboBox>("ComboBoxTableStyle").Text()));
 }
 
 void FormLumora::CheckBoxMenuConfig_AfterUpdate() {

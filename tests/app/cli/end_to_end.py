@@ -412,6 +412,22 @@ class ScriptingContract(unittest.TestCase):
         self.assertIn("Error SQL", failing.stderr)
         self.assertIn("not saved", failing.stderr)
 
+    def test_a_destination_name_that_cannot_be_used_says_why(self):
+        path = self.out("ref.xlsx")
+        book = Book()
+        add_name(book.wb, "Пропала", "'Удалённый'!$A$1:$B$5")
+        add_name(book.wb, "Битая", "'Отчёт'!#REF!")
+        for number, name in ((1, "Пропала"), (2, "Битая")):
+            book.table(number, name, name)
+            book.query(number, 1, "SELECT Город FROM [Данные$]")
+        book.save(path)
+        result = run("refresh", path, check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Имя <Пропала> не найдено\n  the name Пропала refers to no range of an "
+                      "existing sheet (='Удалённый'!$A$1:$B$5)", result.stderr)
+        self.assertIn("Имя <Битая> не найдено\n  the name Битая refers to #REF! (='Отчёт'!#REF!)",
+                      result.stderr)
+
     def test_no_tables_leaves_the_file_alone(self):
         before = os.stat(self.empty)
         result = run("refresh", self.empty)
