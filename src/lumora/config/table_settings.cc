@@ -100,13 +100,6 @@ void WriteSetting(Application& app, const Variant& reference, int column, const 
   ConfigSheet(app).Cells(TableRow(*table), column).SetValues({{value}});
 }
 
-Variant NumberSetting(std::string_view typed) {
-  if (typed.empty()) return Variant();  // an emptied box empties the cell
-  double number = 0;
-  if (platform::excel::ParseNumber(typed, &number)) return Variant(number);
-  return Variant(std::string(typed));
-}
-
 bool TableNameTaken(Application& app, std::string_view name, bool quiet) {
   if (FindTable(app, name) == 0) return false;
   if (!quiet) {

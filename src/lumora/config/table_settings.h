@@ -46,12 +46,6 @@ platform::excel::Variant ReadSetting(platform::excel::Application& app,
 void WriteSetting(platform::excel::Application& app, const platform::excel::Variant& reference,
                   int column, const platform::excel::Variant& value);
 
-// The value to store for a setting that is a number (Order, the two offsets, the autoformat
-// number) as typed into a box: the number when the text reads as one by the host's ordinary
-// conversion, Empty for an empty text, otherwise the text as it is. WriteSetting keeps texts as texts, so callers
-// convert such settings themselves.
-platform::excel::Variant NumberSetting(std::string_view typed);
-
 // True when some table already bears `name`, compared without regard to case. Unless
 // `quiet`, a match first shows "Таблица с таким именем уже существует" (critical icon,
 // title "Lumora").

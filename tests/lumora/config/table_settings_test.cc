@@ -239,20 +239,6 @@ TEST_F(TableSettingsTest, TheConfigurationSheetInAnyLetterCase) {
   EXPECT_FALSE(IsConfigSheetName("Config"));
 }
 
-TEST(NumberSettingTest, TypedNumbersBecomeNumbersAndOtherTextsStay) {
-  struct Case {
-    const char* typed;
-    Variant stored;
-  } cases[] = {
-      {"12", Variant(12.0)}, {" -2 ", Variant(-2.0)}, {"1.5", Variant(1.5)},
-      {"abc", Variant("abc")}, {"7 (цветной)", Variant("7 (цветной)")}, {"", Variant()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(NumberSetting(c.typed), c.stored);
-  }
-}
-
 TEST_F(TableSettingsTest, HelpersNeedTheConfigSheet) {
   model_.Config().SetName("Другое");
   EXPECT_FALSE(SheetExists(app_, "_Config_"));
