@@ -17,7 +17,7 @@ bool Contains(const std::string& text, const char* part) {
 }
 
 // The setting an output message of the refresh engine concerns, named with its cell.
-std::string SettingOf(const Where& place, const std::string& prompt) {
+std::string SettingOf(const ErrorPlace& place, const std::string& prompt) {
   if (place.table == 0) return "";
   if (place.query != 0) {
     const int column = Contains(prompt, "хранит конфигурацию")
@@ -49,10 +49,13 @@ std::string ConfigCell(int table, int column) {
 }
 
 int CliUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
-  const std::string text = "[" + title + "] " + prompt;
-  if ((style & 0x70) == msgbox::kCritical) {
+  std::string text = "[" + title + "] " + prompt;
+  if (!name_trouble_.empty() && Contains(prompt, "> не найдено")) text += "\n" + name_trouble_;
+  if (capture_) {
+    captured_.push_back(text);
+  } else if ((style & 0x70) == msgbox::kCritical) {
     ++errors_;
-    Where where = place_;
+    ErrorPlace where = place_;
     where.setting = SettingOf(place_, prompt);
     Console::Get().Error(text, where);
   } else {

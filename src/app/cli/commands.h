@@ -15,6 +15,7 @@ struct RefreshOptions {
   std::vector<std::string> tables;  // numbers or names; empty: every table
   std::string output;               // empty: save in place
   bool keep_partial = false;        // save even when a message reported an error
+  bool dry_run = false;             // report what would be written; write nothing
 };
 int RunRefresh(const RefreshOptions& options);
 
@@ -42,6 +43,15 @@ struct SqlOptions {
   DateStyle dates = DateStyle::Iso;
 };
 int RunSql(const SqlOptions& options);
+
+struct CheckOptions {
+  std::string book;
+  bool connect = false;  // also open every connection a query uses
+  OutputFormat format = OutputFormat::Table;  // Table: a line a problem; Json: an array
+};
+// Reports every problem of the configuration it finds, writing nothing: 0 when none, 1
+// with problems, 2 when the workbook cannot be used.
+int RunCheck(const CheckOptions& options);
 
 // Reads SQL text from a file, or from standard input for "-". Reports why and returns
 // false when it cannot be read or is empty.

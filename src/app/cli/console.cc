@@ -32,7 +32,7 @@ class ProgressClearingBuffer : public std::streambuf {
   std::streambuf* inner_;
 };
 
-std::string Where::Text() const {
+std::string ErrorPlace::Text() const {
   std::string text;
   auto add = [&text](const std::string& part) {
     if (part.empty()) return;
@@ -82,7 +82,7 @@ void Console::Write(const std::string& prefix, const std::string& text) {
   std::cerr << out << "\n" << std::flush;
 }
 
-void Console::Error(const std::string& text, const Where& where) {
+void Console::Error(const std::string& text, const ErrorPlace& where) {
   ++errors_;
   std::string place = where.Text();
   Write("lumora: " + (place.empty() ? "" : place + ": "), text);

@@ -12,7 +12,7 @@ namespace app::cli {
 enum class Verbosity { Quiet, Normal, Verbose };
 
 // Where a message belongs. Empty parts are left out of the text.
-struct Where {
+struct ErrorPlace {
   int table = 0;  // 0: no table
   std::string table_name;
   int query = 0;  // 0: no query
@@ -20,8 +20,8 @@ struct Where {
   std::string setting;  // the setting or cell concerned, as "Address (_Config_!B3)"
 
   // A table alone.
-  static Where Table(int number, std::string name) {
-    Where where;
+  static ErrorPlace Table(int number, std::string name) {
+    ErrorPlace where;
     where.table = number;
     where.table_name = std::move(name);
     return where;
@@ -42,7 +42,7 @@ class Console {
   bool ShowsProgress() const;
 
   // Always shown: "lumora: <where>: <first line>", further lines indented by two blanks.
-  void Error(const std::string& text, const Where& where = {});
+  void Error(const std::string& text, const ErrorPlace& where = {});
   // Shown unless quiet: "lumora: <text>".
   void Note(const std::string& text);
   // Shown only when verbose: "lumora: <text>".
@@ -69,7 +69,7 @@ class Console {
 };
 
 // Prints the error with the console's rules. Kept for the subcommands' short complaints.
-inline void ReportError(const std::string& text, const Where& where = {}) {
+inline void ReportError(const std::string& text, const ErrorPlace& where = {}) {
   Console::Get().Error(text, where);
 }
 

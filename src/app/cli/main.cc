@@ -63,7 +63,7 @@ std::vector<std::pair<app::cli::EditAction::Kind, std::string>> EditArguments(
 // An error that escapes a subcommand ends the program with a message and a status, never
 // with an abort: a scheduled run's mail then says what happened.
 [[noreturn]] void Terminated() {
-  std::cerr << "lumora: stopped by an internal error; nothing was saved\n";
+  std::cerr << "lumora: stopped by an internal error\n";
   std::_Exit(app::cli::kExitReported);
 }
 
@@ -75,7 +75,7 @@ int ParseFailure(CLI::App& cli, const CLI::ParseError& e) {
   const std::vector<std::string> rest = cli.remaining();
   if (cli.get_subcommands().empty() && !rest.empty() && rest.front().rfind("-", 0) != 0) {
     ReportError("unknown subcommand " + rest.front() +
-                " (one of: refresh, preview, tables, sql, form, edit; see lumora --help)");
+                " (one of: refresh, preview, tables, sql, check, form, edit; see lumora --help)");
     return kExitUsage;
   }
   ReportError(e.what() + std::string(" (see lumora --help)"));
@@ -105,6 +105,9 @@ int Run(int argc, char** argv) {
                           "Where to save the result (default: the workbook itself)");
   refresh_cmd->add_flag("--keep-partial", refresh.keep_partial,
                         "Save even when a table reported an error");
+  refresh_cmd->add_flag("--dry-run,-n", refresh.dry_run,
+                        "Run the queries and report where rows would land, which names would "
+                        "be redefined and which cells overwritten; write nothing");
 
   PreviewOptions preview;
   auto* preview_cmd = cli.add_subcommand(
@@ -133,6 +136,15 @@ int Run(int argc, char** argv) {
   sql_cmd->add_option("query", sql.sql, "The SELECT statement (- reads it from standard input)");
   sql_cmd->add_option("--file,-F", sql.sql_file, "Read the statement from this file (- for standard input)");
   AddRecordOptions(sql_cmd, &sql.format, &sql.dates);
+
+  CheckOptions check;
+  auto* check_cmd = cli.add_subcommand(
+      "check", "Report every problem of the configuration a refresh would meet; writes nothing.");
+  check_cmd->add_option("book", check.book, "The workbook (.xlsx)")->required();
+  check_cmd->add_flag("--connect", check.connect, "Also open every connection a query uses");
+  AddChoice<OutputFormat>(check_cmd, "--format,-f", &check.format,
+                          {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}},
+                          "table (a line a problem) or json");
 
   FormOptions form;
   auto* form_cmd = cli.add_subcommand(
@@ -180,6 +192,7 @@ int Run(int argc, char** argv) {
   if (*form_cmd) return RunForm(form);
   if (*preview_cmd) return RunPreview(preview);
   if (*tables_cmd) return RunTables(tables);
+  if (*check_cmd) return RunCheck(check);
   if (*edit_cmd) {
     if (!ParseEditActions(EditArguments(*edit_cmd, edit_select, edit_set), &edit.actions)) {
       return kExitUsage;

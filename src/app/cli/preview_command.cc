@@ -29,7 +29,7 @@ std::string QueryCellText(excel::Application& app, int table, int query, config:
 // A query by number (1-16) or by stored name, without regard to case; 0 after reporting
 // why there is none.
 int ResolveQuery(excel::Application& app, int table, const std::string& reference) {
-  const Where place = Where::Table(table, config::TableNameAt(app, table));
+  const ErrorPlace place = ErrorPlace::Table(table, config::TableNameAt(app, table));
   if (!reference.empty() && reference.find_first_not_of("0123456789") == std::string::npos) {
     const int n = reference.size() > 2 ? 0 : std::stoi(reference);
     if (n >= config::kFirstQuery && n <= config::kQueryCount) return n;
@@ -57,7 +57,7 @@ int RunPreview(const PreviewOptions& options) {
   if (table == 0) return kExitUnusable;
   const int query = ResolveQuery(app, table, options.query);
   if (query == 0) return kExitUnusable;
-  Where place = Where::Table(table, config::TableNameAt(app, table));
+  ErrorPlace place = ErrorPlace::Table(table, config::TableNameAt(app, table));
   place.query = query;
   place.query_name = QueryCellText(app, table, query, config::BlockCell::QueryName);
   if (place.query_name.empty()) place.query_name = config::DefaultQueryName(query);

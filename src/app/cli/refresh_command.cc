@@ -7,6 +7,7 @@
 #include "app/cli/book_file.h"
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
+#include "app/cli/dry_run.h"
 #include "app/cli/workbook_session.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/config/query_settings.h"
@@ -14,6 +15,9 @@
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/names.h"
+#include "platform/excel/range.h"
+#include "platform/excel/workbook.h"
 
 namespace app::cli {
 namespace {
@@ -54,7 +58,7 @@ bool ChooseTables(WorkbookSession& session, const std::vector<std::string>& refe
     if (n == 0) return false;
     if (lumora::host::IsInteractiveTable(app, n)) {
       ReportError("writes next to an edited cell; it is refreshed only when cells are edited",
-                  Where::Table(n, config::TableNameAt(app, n)));
+                  ErrorPlace::Table(n, config::TableNameAt(app, n)));
       return false;
     }
     if (std::find(tables->begin(), tables->end(), n) == tables->end()) tables->push_back(n);
@@ -68,6 +72,49 @@ std::string QueryNameForMessages(excel::Application& app, int table, int query) 
       app, excel::Variant(table), config::QueryColumn(query, config::BlockCell::QueryName)));
   return name.empty() ? config::DefaultQueryName(query) : name;
 }
+
+// Why the table's destination name, when it exists, cannot take the table: it refers to
+// #REF!, to a sheet that is gone, or to a single row. Empty otherwise.
+std::string NameTrouble(excel::Application& app, int table) {
+  const std::string address = excel::ToText(
+      config::ReadSetting(app, excel::Variant(table), config::kAddressColumn));
+  if (address.empty() || address.find('$') != std::string::npos) return "";
+  excel::Name* name = app.ActiveWorkbook()->GetNames().Find(address);
+  if (name == nullptr) return "";
+  const std::string& refers_to = name->RefersTo();
+  if (refers_to.find("#REF!") != std::string::npos) {
+    return "the name " + address + " refers to #REF! (" + refers_to + ")";
+  }
+  try {
+    if (name->RefersToRange().RowsCount() < 2) {
+      return "the name " + address + " covers a single row (" + refers_to + ")";
+    }
+  } catch (const std::exception&) {
+    return "the name " + address + " refers to no range of an existing sheet (" + refers_to + ")";
+  }
+  return "";
+}
+
+// Keeps the interface's place on the query being run, and the progress line with it.
+class PlaceTracker : public lumora::output::RefreshObserver {
+ public:
+  PlaceTracker(WorkbookSession& session, ErrorPlace table_place, std::string progress)
+      : session_(session), table_place_(std::move(table_place)), progress_(std::move(progress)) {}
+  void QueryStarting(int query) override {
+    ErrorPlace place = table_place_;
+    if (query != 0) {
+      place.query = query;
+      place.query_name = QueryNameForMessages(session_.App(), table_place_.table, query);
+      Console::Get().Progress(progress_ + ", query " + std::to_string(query));
+    }
+    session_.Ui().SetPlace(place);
+  }
+
+ private:
+  WorkbookSession& session_;
+  ErrorPlace table_place_;
+  std::string progress_;
+};
 
 }  // namespace
 
@@ -93,29 +140,24 @@ int RunRefresh(const RefreshOptions& options) {
     return kExitOk;
   }
 
+  if (options.dry_run) return RunDryRun(session, tables);
+
   app.SetScreenUpdating(false);
   app.SetEnableEvents(false);
   std::vector<std::string> failed;
   const int count = static_cast<int>(tables.size());
   for (int i = 0; i < count; ++i) {
     const int t = tables[i];
-    const Where table_place = Where::Table(t, config::TableNameAt(app, t));
+    const ErrorPlace table_place = ErrorPlace::Table(t, config::TableNameAt(app, t));
     const std::string progress = "table " + std::to_string(i + 1) + "/" + std::to_string(count) +
                                  " " + Quoted(table_place.table_name);
     const int errors_before = session.Ui().Errors();
     const auto start = std::chrono::steady_clock::now();
     console.Progress(progress);
     session.Ui().SetPlace(table_place);
-    const bool written = lumora::output::RefreshTable(
-        app, excel::Variant(t), std::nullopt, [&](int query) {
-          Where place = table_place;
-          if (query != 0) {
-            place.query = query;
-            place.query_name = QueryNameForMessages(app, t, query);
-            console.Progress(progress + ", query " + std::to_string(query));
-          }
-          session.Ui().SetPlace(place);
-        });
+    session.Ui().SetNameTrouble(NameTrouble(app, t));
+    PlaceTracker tracker(session, table_place, progress);
+    const bool written = lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt, &tracker);
     session.Ui().SetPlace({});
     const bool ok = written && session.Ui().Errors() == errors_before;
     if (!ok) failed.push_back(std::to_string(t) + " " + Quoted(table_place.table_name));

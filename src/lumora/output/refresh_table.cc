@@ -75,17 +75,18 @@ class RefreshRun {
  public:
   RefreshRun(excel::Application& app, const TableOutputSettings& settings,
              const TableDestination& destination, std::optional<excel::Range> target,
-             const QueryObserver& on_query)
-      : app_(app), s_(settings), d_(destination), target_(std::move(target)), on_query_(on_query) {}
+             RefreshObserver* observer)
+      : app_(app), s_(settings), d_(destination), target_(std::move(target)), observer_(observer) {}
 
   void Run() {
     for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
-      if (on_query_) on_query_(q);
+      query_ = q;
+      if (observer_) observer_->QueryStarting(q);
       Recordset* rs = data::ExecuteQuery(app_, s_.table, q, target_, false);
       if (rs == nullptr) continue;
       if (d_.kind == DestinationKind::NamedCells) {
         WriteNamedCells(*rs);
-        if (on_query_) on_query_(0);
+        if (observer_) observer_->QueryStarting(0);
         return;  // only the first query that returns rows is written
       }
       std::string first_source = FirstSource(q);
@@ -99,7 +100,7 @@ class RefreshRun {
         TableDestinationPath(*rs, q);
       }
     }
-    if (on_query_) on_query_(0);
+    if (observer_) observer_->QueryStarting(0);
     // Named cells have no block to finish and no sheet to filter, also when no query ran.
     if (d_.kind == DestinationKind::NamedCells) return;
     FinishBlock();
@@ -137,6 +138,7 @@ class RefreshRun {
       } else {
         WriteFieldValue(cells, rs.FieldValue(i));
       }
+      Written(cells.GetWorksheet().Name(), cells.GetArea(), empty ? 0 : 1, 1);
     }
   }
 
@@ -180,6 +182,7 @@ class RefreshRun {
     if (s_.header) WriteHeaderAcross(scratch, rs, 1, 1);
     scratch.Cells(2, 1).CopyFromRecordset(rs);
     int fields = rs.FieldCount();
+    const long records = rs.RecordCount();
     rs.Close();
     // Clear what the query is about to replace; formats stay.
     if (d_.range) {
@@ -196,6 +199,11 @@ class RefreshRun {
     }
     DeleteSheet(app_, kScratchSheet);
     app_.ActiveWorkbook()->GetWorksheets().Item(remembered).Activate();
+    const int first = s_.header ? d_.anchor_row : d_.anchor_row + 1;
+    Written(d_.sheet_name, {first, d_.anchor_column,
+                            first + static_cast<int>(records) + (s_.header ? 1 : 0) - 1,
+                            d_.anchor_column + std::max(fields, 1) - 1},
+            records, fields);
     if (s_.header) {
       row_offset_ += 1;
       column_shift_ = fields;
@@ -237,6 +245,11 @@ class RefreshRun {
       data_row = sheet->UsedRange().RowsCount() + anchor_row;
     }
     sheet->Cells(data_row, anchor_column).CopyFromRecordset(rs);
+    const long records = rs.RecordCount();
+    const int first_row = Option(kQueryClearRangeField, q) ? anchor_row : data_row;
+    Written(sheet->Name(), {first_row, anchor_column, data_row + static_cast<int>(records) - 1,
+                            anchor_column + std::max(rs.FieldCount(), 1) - 1},
+            records, rs.FieldCount());
     if (range && NameDefined(app_, address_text)) {
       excel::Range region = sheet->Cells(anchor_row, anchor_column).CurrentRegion();
       if (region.RowsCount() > 1) {
@@ -259,26 +272,36 @@ class RefreshRun {
     const bool attach = Option(kQueryAttachField, q), horizontal = Option(kQueryHorzField, q);
     const int hdr = s_.header ? 1 : 0, fields = rs.FieldCount();
     const int row = d_.anchor_row, column = d_.anchor_column;
+    const int rows_before = row_offset_;
+    long records = 0;
+    excel::Area area;
     if (attach && horizontal) {
       column_shift_ += block_width_;
       if (s_.header) WriteHeaderDown(rs, row, column + column_shift_);
-      int records = WriteRecordsAcross(rs, row, column + column_shift_ + hdr);
+      records = WriteRecordsAcross(rs, row, column + column_shift_ + hdr);
+      area = {row, column + column_shift_, row + fields - 1,
+              column + column_shift_ + hdr + static_cast<int>(records) - 1};
       row_offset_ = fields;
       block_height_ = std::max(block_height_, fields);
-      block_width_ = hdr + records;
+      block_width_ = hdr + static_cast<int>(records);
     } else if (attach) {
       column_shift_ += block_width_;
       if (s_.header) WriteHeaderAcross(DestinationSheet(), rs, row, column + column_shift_);
       Cell(row + hdr, column + column_shift_).CopyFromRecordset(rs);
+      records = rs.RecordCount();
+      area = {row, column + column_shift_, row + hdr + static_cast<int>(records) - 1,
+              column + column_shift_ + fields - 1};
       row_offset_ = rs.RecordCount() + hdr;
       block_height_ = std::max(block_height_, row_offset_);
       block_width_ = fields;
     } else if (horizontal) {
       if (s_.header) WriteHeaderDown(rs, row + row_offset_, column);
-      int records = WriteRecordsAcross(rs, row + row_offset_, column + hdr);
+      records = WriteRecordsAcross(rs, row + row_offset_, column + hdr);
+      area = {row + rows_before, column, row + rows_before + fields - 1,
+              column + hdr + static_cast<int>(records) - 1};
       row_offset_ += fields;
       block_height_ = std::max(block_height_, row_offset_);
-      block_width_ = std::max(block_width_, hdr + records);
+      block_width_ = std::max(block_width_, hdr + static_cast<int>(records));
     } else {
       int start = row_offset_;
       if (first_output_ && s_.header) {
@@ -286,11 +309,21 @@ class RefreshRun {
         start += 1;
       }
       Cell(row + start, column + column_shift_).CopyFromRecordset(rs);
+      records = rs.RecordCount();
+      area = {row + rows_before, column + column_shift_, row + start + static_cast<int>(records) - 1,
+              column + column_shift_ + fields - 1};
       row_offset_ = rs.RecordCount() + start;
       block_height_ = std::max(block_height_, row_offset_);
       block_width_ = std::max(block_width_, fields);
     }
     first_output_ = false;
+    Written(d_.sheet_name, area, records, fields);
+  }
+
+  // Tells the observer where the current query's rows went; an empty block (no header, no
+  // records) is reported with its last row or column before its first.
+  void Written(const std::string& sheet, const excel::Area& area, long records, int fields) {
+    if (observer_) observer_->QueryWritten(query_, sheet, area, records, fields);
   }
 
   void FinishBlock() {
@@ -324,7 +357,8 @@ class RefreshRun {
   const TableOutputSettings& s_;
   const TableDestination& d_;
   std::optional<excel::Range> target_;
-  const QueryObserver& on_query_;
+  RefreshObserver* observer_;
+  int query_ = 0;
   int row_offset_ = 0;
   int column_shift_ = 0;
   int block_width_ = 0;
@@ -340,7 +374,7 @@ void ShowOutputError(excel::Application& app, const std::string& description) {
 }  // namespace
 
 bool RefreshTable(excel::Application& app, const excel::Variant& table_reference,
-                  std::optional<excel::Range> target, const QueryObserver& on_query) {
+                  std::optional<excel::Range> target, RefreshObserver* observer) {
   HostQuiet quiet(app);
   TableOutputSettings settings;
   TableDestination destination;
@@ -360,7 +394,7 @@ bool RefreshTable(excel::Application& app, const excel::Variant& table_reference
     return false;
   }
   try {
-    RefreshRun(app, settings, destination, target, on_query).Run();
+    RefreshRun(app, settings, destination, target, observer).Run();
   } catch (const std::exception& e) {
     ShowOutputError(app, e.what());
     return false;

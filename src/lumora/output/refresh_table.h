@@ -2,10 +2,11 @@
 // block on a named range or sheet, relative to a triggering cell, or into named cells.
 #pragma once
 
-#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/excel/application.h"
+#include "platform/excel/reference.h"
 #include "platform/excel/variant.h"
 
 namespace lumora::output {
@@ -16,12 +17,22 @@ namespace lumora::output {
 // true otherwise, also after a configuration message. Screen updating and events that this
 // run switched off are switched on again in every case.
 //
-// `on_query`, when given, hears the number of each query just before it is executed, and 0
-// once the queries are done and the block is being finished, so a caller can tell which
-// query a message belongs to.
-using QueryObserver = std::function<void(int query)>;
+// `observer`, when given, hears how the run goes, so a caller can say which query a message
+// belongs to and where each query's rows went.
+class RefreshObserver {
+ public:
+  virtual ~RefreshObserver() = default;
+  // Query `query` is about to be executed; 0 once the queries are done and the block is
+  // being finished.
+  virtual void QueryStarting(int /*query*/) {}
+  // Query `query` wrote `records` records of `fields` fields into `area` of sheet `sheet`
+  // (a header row or column included). Named cells report each name's area.
+  virtual void QueryWritten(int /*query*/, const std::string& /*sheet*/,
+                            const platform::excel::Area& /*area*/, long /*records*/,
+                            int /*fields*/) {}
+};
 bool RefreshTable(platform::excel::Application& app, const platform::excel::Variant& table,
                   std::optional<platform::excel::Range> target = std::nullopt,
-                  const QueryObserver& on_query = {});
+                  RefreshObserver* observer = nullptr);
 
 }  // namespace lumora::output

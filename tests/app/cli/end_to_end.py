@@ -104,7 +104,9 @@ def run(*args, check=True):
     return result
 
 
-class RefreshEndToEnd(unittest.TestCase):
+class WorkbookTest(unittest.TestCase):
+    """A test with a folder of its own and a workbook path in it."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="lumora-e2e-")
         self.path = os.path.join(self.dir, "book.xlsx")
@@ -112,6 +114,8 @@ class RefreshEndToEnd(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
+
+class RefreshEndToEnd(WorkbookTest):
     def values(self, ws, area):
         return [[c.value for c in row] for row in ws[area]]
 
@@ -458,6 +462,22 @@ class ScriptingContract(unittest.TestCase):
         self.assertIn("Error SQL", failing.stderr)
         self.assertIn("not saved", failing.stderr)
 
+    def test_a_destination_name_that_cannot_be_used_says_why(self):
+        path = self.out("ref.xlsx")
+        book = Book()
+        add_name(book.wb, "Пропала", "'Удалённый'!$A$1:$B$5")
+        add_name(book.wb, "Битая", "'Отчёт'!#REF!")
+        for number, name in ((1, "Пропала"), (2, "Битая")):
+            book.table(number, name, name)
+            book.query(number, 1, "SELECT Город FROM [Данные$]")
+        book.save(path)
+        result = run("refresh", path, check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Имя <Пропала> не найдено\n  the name Пропала refers to no range of an "
+                      "existing sheet (='Удалённый'!$A$1:$B$5)", result.stderr)
+        self.assertIn("Имя <Битая> не найдено\n  the name Битая refers to #REF! (='Отчёт'!#REF!)",
+                      result.stderr)
+
     def test_no_tables_leaves_the_file_alone(self):
         before = os.stat(self.empty)
         result = run("refresh", self.empty)
@@ -538,6 +558,175 @@ class ScriptingContract(unittest.TestCase):
                           second["distinct"], second["horizontal"]),
                          ("Второй", False, "Склад", "10", True, True))
         self.assertTrue(data["tables"][0]["autofilter"])
+
+
+class Check(WorkbookTest):
+    """lumora check finds each problem on a small workbook and writes nothing."""
+
+    def test_a_clean_configuration(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$5")
+        add_name(book.wb, "Ввод", "'Отчёт'!$H$1")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] WHERE Город <> '{Ввод}'")
+        book.save(self.path)
+        result = run("check", self.path)
+        self.assertEqual(result.stdout, "")
+        self.assertIn("no problems found", result.stderr)
+
+    def test_each_problem_is_found_and_nothing_is_written(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$5")
+        add_name(book.wb, "Строка", "'Отчёт'!$D$1:$E$1")
+        add_name(book.wb, "Ввод", "'Отчёт'!$H$1")
+        c = book.config
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] WHERE Город = '{Нет}'")
+        book.query(1, 2, "SELECT Нет FROM [Данные$]")
+        book.query(1, 3, "SELECT Город FROM [Нету$]")
+        book.query(1, 4, "SELECT FROM")
+        book.query(1, 5, "SELECT 1", output="Журнал$")
+        book.query(1, 6, "SELECT Город FROM [Данные$]")
+        c.cell(2, block_column(6, 12), "False;;;False;False;False;Склад;True")
+        book.table(2, "ИТОГИ", "Строка")
+        book.query(2, 1, "ОШИБКА: не выбраны источники")
+        book.table(3, "Пустая", "")
+        book.table(4, "Потерянная", "Пропало")
+        book.table(5, "Весь лист", "Отчёт$")
+        book.table(6, "Порча", "_config_$")
+        book.table(7, "Меню", "Итоги")
+        c.cell(8, 6, "Ввод;Нету")
+        c.cell(8, 7, "Меню1")
+        c.cell(8, 15, "Ввод")
+        book.table(8, "Меню2", "")
+        c.cell(9, 8, 1)
+        c.cell(9, 15, "Ввод")
+        c.cell(9, 14, "Общая")
+        c.cell(8, 14, "Общая")
+        book.save(self.path)
+        before = os.stat(self.path)
+        result = run("check", self.path, check=False)
+        self.assertEqual(result.returncode, 1)
+        expected = [
+            'table 1 "Итоги", query 1 "Запрос1", Query (_Config_!BB2): the macro parameter '
+            "{Нет} names no workbook name",
+            'table 1 "Итоги", query 2 "Запрос2", Query (_Config_!BN2): the query does not '
+            "prepare: Unknown field 'Нет'",
+            "query 3 \"Запрос3\", Query (_Config_!BZ2): the query does not prepare: Unknown "
+            "table 'Нету$'",
+            'query 4 "Запрос4", Query (_Config_!CL2): the query does not prepare: Syntax error',
+            'query 5 "Запрос5", QueryOutput (_Config_!DF2): no sheet Журнал',
+            'query 6 "Запрос6", QuerySource (_Config_!DR2): the connection Склад is not in the '
+            "connection list",
+            'table 2 "ИТОГИ", TableName (_Config_!A3): the same name as table 1',
+            'table 2 "ИТОГИ", Address (_Config_!B3): the name Строка covers a single row',
+            'table 2 "ИТОГИ", query 1 "Запрос1", Query (_Config_!BB3): the SQL builder\'s error '
+            "text",
+            'table 3 "Пустая", Address (_Config_!B4): no destination',
+            'table 4 "Потерянная", Address (_Config_!B5): no workbook name Пропало',
+            'table 6 "Порча", Address (_Config_!B7): the configuration sheet is no destination',
+            'table 7 "Меню", TableActiveRanges (_Config_!F8): the active area Нету is no '
+            "workbook name",
+            'table 7 "Меню", TableActiveMenu (_Config_!G8): the active menu Меню1 is no '
+            "workbook name",
+            'table 8 "Меню2", TableOutputHShift (_Config_!I9): interactive output with both '
+            "offsets 0",
+            'table 8 "Меню2", TableCaption (_Config_!N9): table 7 has the same caption "Общая"',
+            'destination: table 5 "Весь лист" writes where table 1 "Итоги" writes',
+            'destination: table 7 "Меню" writes where table 1 "Итоги" writes',
+            'destination: table 7 "Меню" writes where table 5 "Весь лист" writes',
+        ]
+        for text in expected:
+            with self.subTest(text=text):
+                self.assertIn(text, result.stdout)
+        self.assertEqual(len(result.stdout.splitlines()), len(expected), result.stdout)
+        problems = json.loads(run("check", self.path, "--format", "json", check=False).stdout)
+        self.assertEqual(len(problems), len(expected))
+        self.assertEqual((problems[0]["table"], problems[0]["query"], problems[0]["setting"]),
+                         (1, 1, "Query (_Config_!BB2)"))
+        after = os.stat(self.path)
+        self.assertEqual((after.st_mtime_ns, after.st_size), (before.st_mtime_ns, before.st_size))
+
+    def test_connections_that_do_not_open(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$5")
+        book.config["C1"] = "Архив^Driver={No Such Driver};Database=x"
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT 1")
+        book.config.cell(2, block_column(1, 12), "False;;;False;False;False;Архив;False")
+        book.save(self.path)
+        self.assertEqual(run("check", self.path).returncode, 0)
+        result = run("check", self.path, "--connect", check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('QuerySource (_Config_!BJ2): the connection Архив does not open',
+                      result.stdout)
+
+
+class DryRun(WorkbookTest):
+    """refresh --dry-run says what a real refresh then writes, and writes nothing."""
+
+    def test_the_report_matches_the_real_refresh(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        add_name(book.wb, "Своё", "'Отчёт'!$H$1:$I$2")
+        add_name(book.wb, "Ячейка", "'Отчёт'!$K$1")
+        report = book.wb["Отчёт"]
+        report["A1"] = "в старом блоке"
+        report["A4"] = "=1+2"
+        report["E9"] = "в стороне"
+        by_city = "SELECT Город, SUM(Сумма) AS Итого FROM [Данные$] GROUP BY Город ORDER BY Город"
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, by_city)
+        book.query(1, 2, "SELECT Город FROM [Данные$]", attach=True)
+        book.query(1, 3, by_city, output="Своё", clear=True)
+        book.table(2, "Карточка", "", mode=2)
+        book.query(2, 1, "SELECT COUNT(*) AS Ячейка FROM [Данные$]")
+        book.save(self.path)
+        with open(self.path, "rb") as f:
+            original = f.read()
+        dry = run("refresh", self.path, "--dry-run")
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), original)
+        lines = dry.stdout.splitlines()
+        self.assertEqual(lines, [
+            'table 1 "Итоги"',
+            '  query 1 "Запрос1": Отчёт!A1:B4, 3 records of 2 fields',
+            '  query 2 "Запрос2": Отчёт!C1:C5, 4 records of 1 field',
+            '  query 3 "Запрос3": Отчёт!H1:I4, 3 records of 2 fields',
+            "  name Итоги would be redefined: ='Отчёт'!$A$1:$B$2 -> =Отчёт!$A$1:$C$5",
+            "  name Своё would be redefined: ='Отчёт'!$H$1:$I$2 -> =Отчёт!$H$1:$I$4",
+            "  would overwrite Отчёт!A4: formula =1+2",
+            'table 2 "Карточка"',
+            '  query 1 "Запрос1": Отчёт!K1, 1 record of 1 field',
+        ])
+        self.assertIn("nothing was written", dry.stderr)
+
+        out = os.path.join(self.dir, "out.xlsx")
+        run("refresh", self.path, "--output", out)
+        wb = openpyxl.load_workbook(out)
+        written = wb["Отчёт"]
+        self.assertEqual(written["A1"].value, "Город")
+        self.assertEqual(written["B4"].value, 20)          # the last cell of query 1's block
+        self.assertEqual(written["C5"].value, "O'Brien")   # of query 2's
+        self.assertIsNone(written["C6"].value)
+        self.assertEqual(written["I4"].value, 20)          # of query 3's
+        self.assertEqual(written["A4"].value, "Тула")      # the formula was overwritten
+        self.assertEqual(written["E9"].value, "в стороне")
+        self.assertEqual(written["K1"].value, 4)
+        names = defined_names(wb)
+        self.assertEqual(names["Итоги"].replace("'", ""), "Отчёт!$A$1:$C$5")
+        self.assertEqual(names["Своё"].replace("'", ""), "Отчёт!$H$1:$I$4")
+
+    def test_errors_are_reported_with_the_contract_status(self):
+        book = Book()
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Нет FROM [Данные$]")
+        book.save(self.path)
+        result = run("refresh", self.path, "--dry-run", check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('table 1 "Итоги" (reported errors)', result.stdout)
+        self.assertIn('query 1 "Запрос1", Query (_Config_!BB2)', result.stderr)
 
 
 if __name__ == "__main__":
