@@ -2,7 +2,7 @@
 // writer: sales data in Cyrillic, a reference list, a report sheet and the _Config_ sheet
 // with tables that use a named range, a whole sheet, attached and horizontal queries, a
 // query with its own destination, named cells, a macro parameter, grid, autoformat and
-// autofilter.
+// autofilter, and the interactive triggers: an active area, a data menu and a table menu.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -39,6 +39,11 @@ struct Table {
   int style = 0;
   std::string caption;
   std::vector<Query> queries;
+  std::string active_ranges = "";  // names whose edits refresh the table
+  std::string active_menu = "";    // names whose selection gets the table's rows as a drop-down
+  std::string active_popup = "";   // names whose selection offers the table in a table menu
+  double hshift = 1.0;             // interactive output: columns and rows from the edited cell
+  double vshift = 0.0;
 };
 
 std::string Options(const Query& q) {
@@ -53,9 +58,10 @@ void WriteTable(excel::Worksheet& cfg, int number, const Table& t) {
   cfg.Cells(row, config::kTableNameColumn)
       .SetValues({{t.name, t.address, t.header, t.autofilter, static_cast<double>(number)}});
   cfg.Cells(row, config::kTableModeOutputColumn)
-      .SetValues({{static_cast<double>(t.mode), 1.0, 0.0, t.border,
+      .SetValues({{static_cast<double>(t.mode), t.hshift, t.vshift, t.border,
                    t.style > 0 ? Variant(static_cast<double>(t.style)) : Variant(), false,
-                   t.caption.empty() ? t.name : t.caption}});
+                   t.caption.empty() ? t.name : t.caption, t.active_popup}});
+  cfg.Cells(row, config::kTableActiveRangesColumn).SetValues({{t.active_ranges, t.active_menu}});
   for (size_t i = 0; i < t.queries.size(); ++i) {
     const Query& q = t.queries[i];
     int n = static_cast<int>(i) + 1;
@@ -128,8 +134,16 @@ int main(int argc, char** argv) {
                                 {Variant()},
                                 {"Всего продаж:", Variant()},
                                 {"Сделок:", Variant()}});
-  report.SetColumnWidth(1, 18);
-  report.SetColumnWidth(2, 16);
+  report.Cells(24, 1).SetValues({{"Показать:", "Менеджеры"}});
+  // Wide enough for the texts, sums and dates that the tables write (dates need 10 places).
+  const double report_widths[] = {18, 16, 14, 12, 12, 12, 12};
+  for (int c = 1; c <= 7; ++c) report.SetColumnWidth(c, report_widths[c - 1]);
+  const double sales_widths[] = {12, 18, 12, 10, 12, 8, 10};
+  for (int c = 1; c <= 7; ++c) sales.SetColumnWidth(c, sales_widths[c - 1]);
+  for (int c = 1; c <= 5; ++c) goods.SetColumnWidth(c, 12);
+  reference.SetColumnWidth(1, 18);
+  reference.SetColumnWidth(2, 14);
+  reference.SetColumnWidth(3, 12);
 
   excel::Names& names = book.GetNames();
   names.Add("Города", "=Справочник!$A$1:$C$7");
@@ -139,7 +153,10 @@ int main(int argc, char** argv) {
   names.Add("ИтогиГорода", "=Отчёт!$A$8:$C$9");
   names.Add("ПродажиГорода", "=Отчёт!$E$8:$F$9");
   names.Add("Сводка", "=Отчёт!$A$20:$A$21");
+  names.Add("СписокГородов", "=Справочник!$E$1:$E$2");
+  names.Add("ВыборОтчёта", "=Отчёт!$B$24");
   report.Cells(3, 2).GetValidation().Add(3, "=Справочник!$A$2:$A$7");
+  report.Cells(24, 2).GetValidation().Add(3, "Менеджеры;Товары города");
 
   std::vector<Table> tables = {
       {"Итоги по городам", "ИтогиГорода", 0, true, true, true, 10, "",
@@ -154,7 +171,8 @@ int main(int argc, char** argv) {
          "[Продажи$]"},
         {"Менеджеры", "SELECT Менеджер, SUM(Сумма) AS Итого FROM [Продажи$] "
                       "WHERE Город = '{ВыбранныйГород}' GROUP BY Менеджер",
-         "[Продажи$]", "", false, true}}},
+         "[Продажи$]", "", false, true}},
+       "ВыбранныйГород"},
       {"Товары", "Товары$", 0, true, true, false, 0, "",
        {{"По товарам", "SELECT Товар, SUM(Количество) AS Штук, SUM(Сумма) AS Сумма, "
                        "MIN(Дата) AS Первая, MAX(Дата) AS Последняя FROM [Продажи$] GROUP BY Товар",
@@ -168,6 +186,22 @@ int main(int argc, char** argv) {
       {"Итоги", "", 2, true, false, false, 0, "",
        {{"Всего", "SELECT SUM(Сумма) AS [Всего продаж], COUNT(*) AS Сделок FROM [Продажи$]",
          "[Продажи$]"}}},
+      // Selecting the city cell refreshes this list and offers it as the cell's drop-down.
+      {"Список городов", "СписокГородов", 0, false, false, false, 0, "",
+       {{"Города", "SELECT Город FROM [Справочник$] ORDER BY Город", "[Справочник$]"}},
+       "", "ВыбранныйГород"},
+      // The table menu on B24 offers these two; the one chosen is written two rows below it.
+      {"Менеджеры города", "", 1, true, false, true, 0, "Менеджеры",
+       {{"Менеджеры", "SELECT Менеджер, COUNT(*) AS Сделок, SUM(Сумма) AS Сумма FROM [Продажи$] "
+                      "WHERE Город = '{ВыбранныйГород}' GROUP BY Менеджер ORDER BY Менеджер",
+         "[Продажи$]"}},
+       "", "", "ВыборОтчёта", 0.0, 2.0},
+      {"Товары города", "", 1, true, false, true, 0, "Товары города",
+       {{"Товары", "SELECT Товар, SUM(Количество) AS Штук, SUM(Сумма) AS Сумма, "
+                   "MAX(Дата) AS Последняя FROM [Продажи$] "
+                   "WHERE Город = '{ВыбранныйГород}' GROUP BY Товар ORDER BY Товар",
+         "[Продажи$]"}},
+       "", "", "ВыборОтчёта", 0.0, 2.0},
   };
   for (size_t i = 0; i < tables.size(); ++i) WriteTable(cfg, static_cast<int>(i) + 1, tables[i]);
   cfg.Cells(1, config::kMenuRefreshAllColumn).SetValues({{false, true}});

@@ -1,12 +1,15 @@
-// lumora refresh: refreshes all or some tables and saves the workbook atomically, unless a
-// table reported an error.
-#include <unistd.h>
-
+// lumora refresh: refreshes all or some tables, says which failed and where, and saves the
+// workbook atomically unless a table failed (or --keep-partial asks to save anyway).
+#include <algorithm>
 #include <chrono>
-#include <iostream>
+#include <cstdio>
 
+#include "app/cli/book_file.h"
 #include "app/cli/commands.h"
+#include "app/cli/console.h"
 #include "app/cli/workbook_session.h"
+#include "lumora/config/config_layout.h"
+#include "lumora/config/query_settings.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
@@ -16,63 +19,130 @@ namespace app::cli {
 namespace {
 
 namespace excel = platform::excel;
+namespace config = lumora::config;
 
-// Progress lines on a terminal, once a refresh has run for more than a moment.
-class Progress {
- public:
-  Progress() : enabled_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
-  void Table(int n, int count, const std::string& name) {
-    if (!enabled_) return;
-    if (std::chrono::steady_clock::now() - start_ < std::chrono::milliseconds(500)) return;
-    std::cerr << "lumora: refreshing table " << n << " of " << count << ": " << name << "\n";
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Seconds(std::chrono::steady_clock::duration d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", std::chrono::duration<double>(d).count());
+  return buf;
+}
+
+// The tables to refresh, in the order asked, each once. Every table when none is named,
+// less the interactive ones (refreshed only when cells are edited). Returns false after
+// reporting a table that does not exist or cannot be refreshed from here.
+bool ChooseTables(WorkbookSession& session, const std::vector<std::string>& references,
+                  std::vector<int>* tables, int* skipped) {
+  excel::Application& app = session.App();
+  if (references.empty()) {
+    const int count = config::TableCount(app);
+    for (int t = 1; t <= count; ++t) {
+      if (lumora::host::IsInteractiveTable(app, t)) {
+        Console::Get().Detail("table " + std::to_string(t) + " " +
+                              Quoted(config::TableNameAt(app, t)) +
+                              " skipped: it writes next to an edited cell");
+        ++*skipped;
+      } else {
+        tables->push_back(t);
+      }
+    }
+    return true;
   }
+  for (const std::string& reference : references) {
+    const int n = session.ResolveTable(reference);
+    if (n == 0) return false;
+    if (lumora::host::IsInteractiveTable(app, n)) {
+      ReportError("writes next to an edited cell; it is refreshed only when cells are edited",
+                  Where::Table(n, config::TableNameAt(app, n)));
+      return false;
+    }
+    if (std::find(tables->begin(), tables->end(), n) == tables->end()) tables->push_back(n);
+  }
+  return true;
+}
 
- private:
-  bool enabled_;
-  std::chrono::steady_clock::time_point start_;
-};
+// The query's name as stored, or its default name, without writing the default.
+std::string QueryNameForMessages(excel::Application& app, int table, int query) {
+  std::string name = excel::ToText(config::ReadSetting(
+      app, excel::Variant(table), config::QueryColumn(query, config::BlockCell::QueryName)));
+  return name.empty() ? config::DefaultQueryName(query) : name;
+}
 
 }  // namespace
 
 int RunRefresh(const RefreshOptions& options) {
+  Console& console = Console::Get();
   WorkbookSession session;
-  if (!session.Open(options.book)) return kExitUsage;
+  if (!OpenBook(session, options.book, true)) return kExitUnusable;
   excel::Application& app = session.App();
-  Progress progress;
-  int refreshed = 0;
-  if (options.tables.empty()) {
-    lumora::host::RefreshAllTables(app, [&](int n, int count, const std::string& name) {
-      progress.Table(n, count, name);
-      ++refreshed;
-    });
-  } else {
-    std::vector<int> tables;
-    for (const std::string& reference : options.tables) {
-      int n = session.ResolveTable(reference);
-      if (n == 0) return kExitUsage;
-      if (lumora::host::IsInteractiveTable(app, n)) {
-        Complain("table " + reference +
-                 " writes next to an edited cell; it is refreshed only when cells are edited");
-        return kExitUsage;
-      }
-      tables.push_back(n);
-    }
-    int count = static_cast<int>(tables.size());
-    for (int i = 0; i < count; ++i) {
-      progress.Table(i + 1, count, lumora::config::TableNameAt(app, tables[i]));
-      lumora::output::RefreshTable(app, excel::Variant(tables[i]));
-      ++refreshed;
-    }
+  if (config::TableCount(app) == 0) {
+    console.Note(session.Path() + ": no tables; nothing refreshed, the file is left as it was");
+    return kExitOk;
   }
-  if (session.Ui().Errors() > 0 && !options.keep_partial) {
-    Complain("not saved: " + std::to_string(session.Ui().Errors()) +
-             " error(s) reported above; the workbook is unchanged (--keep-partial saves anyway)");
-    return kExitReported;
+  std::vector<int> tables;
+  int skipped = 0;
+  if (!ChooseTables(session, options.tables, &tables, &skipped)) return kExitUnusable;
+  if (tables.empty()) {
+    console.Note(session.Path() +
+                 ": no tables to refresh (every table writes next to an edited cell); the file "
+                 "is left as it was");
+    return kExitOk;
   }
-  std::string target = options.output.empty() ? session.Path() : options.output;
-  if (!session.Save(target)) return kExitReported;
-  std::cerr << "lumora: refreshed " << refreshed << " table(s); saved " << target << "\n";
-  return session.Ui().Errors() > 0 ? kExitReported : kExitOk;
+
+  app.SetScreenUpdating(false);
+  app.SetEnableEvents(false);
+  std::vector<std::string> failed;
+  const int count = static_cast<int>(tables.size());
+  for (int i = 0; i < count; ++i) {
+    const int t = tables[i];
+    const Where table_place = Where::Table(t, config::TableNameAt(app, t));
+    const std::string progress = "table " + std::to_string(i + 1) + "/" + std::to_string(count) +
+                                 " " + Quoted(table_place.table_name);
+    const int errors_before = session.Ui().Errors();
+    const auto start = std::chrono::steady_clock::now();
+    console.Progress(progress);
+    session.Ui().SetPlace(table_place);
+    const bool written = lumora::output::RefreshTable(
+        app, excel::Variant(t), std::nullopt, [&](int query) {
+          Where place = table_place;
+          if (query != 0) {
+            place.query = query;
+            place.query_name = QueryNameForMessages(app, t, query);
+            console.Progress(progress + ", query " + std::to_string(query));
+          }
+          session.Ui().SetPlace(place);
+        });
+    session.Ui().SetPlace({});
+    const bool ok = written && session.Ui().Errors() == errors_before;
+    if (!ok) failed.push_back(std::to_string(t) + " " + Quoted(table_place.table_name));
+    console.Detail("table " + std::to_string(t) + " " + Quoted(table_place.table_name) +
+                   (ok ? " refreshed" : " failed") + " in " +
+                   Seconds(std::chrono::steady_clock::now() - start));
+  }
+  app.SetScreenUpdating(true);
+  app.SetEnableEvents(true);
+  console.EndProgress();
+
+  const int refreshed = count - static_cast<int>(failed.size());
+  std::string summary = "refreshed " + std::to_string(refreshed) + " table(s)";
+  if (!failed.empty()) {
+    summary += ", " + std::to_string(failed.size()) + " failed (";
+    for (size_t i = 0; i < failed.size(); ++i) summary += (i ? ", " : "") + failed[i];
+    summary += ")";
+  }
+  if (skipped > 0) summary += ", " + std::to_string(skipped) + " interactive skipped";
+  if (!failed.empty() && !options.keep_partial) {
+    console.Error(summary + "; not saved: the workbook is unchanged (--keep-partial saves anyway)");
+    return kExitFailed;
+  }
+  const std::string target = options.output.empty() ? session.Path() : options.output;
+  console.Progress("saving " + target);
+  const bool saved = session.Save(target);
+  console.EndProgress();
+  if (!saved) return kExitUnusable;
+  console.Note(summary + "; saved " + target);
+  return failed.empty() ? kExitOk : kExitFailed;
 }
 
 }  // namespace app::cli

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/cli/commands.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
@@ -40,6 +41,19 @@ bool WorkbookSession::Save(const std::string& path) {
     Complain(std::string("not saved: ") + e.what());
     return false;
   }
+}
+
+int WorkbookSession::SaveUnlessErrors(const std::string& output, bool keep_partial,
+                                      const std::string& done) {
+  if (ui_.Errors() > 0 && !keep_partial) {
+    Complain("not saved: " + std::to_string(ui_.Errors()) +
+             " error(s) reported above; the workbook is unchanged (--keep-partial saves anyway)");
+    return kExitReported;
+  }
+  std::string target = output.empty() ? path_ : output;
+  if (!Save(target)) return kExitReported;
+  std::cerr << "lumora: " << done << "; saved " << target << "\n";
+  return ui_.Errors() > 0 ? kExitReported : kExitOk;
 }
 
 int WorkbookSession::ResolveTable(const std::string& reference) {

@@ -17,6 +17,11 @@ class WorkbookSession {
   bool Open(const std::string& path);
   // Saves atomically to `path`; prints why and returns false on failure.
   bool Save(const std::string& path);
+  // Ends a command that changed the workbook: unless an error message was shown (and
+  // `keep_partial` is off), saves to `output` (the loaded file when empty) and prints
+  // "lumora: <done>; saved <file>". Returns the exit status: kExitOk, or kExitReported after an
+  // error message or a failed save (the file then left as it was).
+  int SaveUnlessErrors(const std::string& output, bool keep_partial, const std::string& done);
 
   CliUi& Ui() { return ui_; }
   platform::excel::Application& App() { return app_; }

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QTableView>
 
 #include "app/desktop/sheet_model.h"
 #include "platform/excel/worksheet.h"
@@ -52,13 +53,18 @@ CellDelegate::CellDelegate(SheetModel& model, std::function<std::optional<QStrin
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
-  SheetModel::CellView view = model_->View(index.row() + 1, index.column() + 1);
+  SheetModel::CellView view = model_->View(index.row() + 1, index.column() + 1, true);
   const CellPaint& look = *view.paint;
   const QRect r = option.rect;
+  // A text running on over its empty neighbours is drawn by the grid after the cells.
+  bool spills = !view.text.empty() && option.rect.height() > 0 &&
+                static_cast<const QTableView*>(option.widget)->columnSpan(index.row(), index.column()) == 1 &&
+                static_cast<const QTableView*>(option.widget)->rowSpan(index.row(), index.column()) == 1 &&
+                model_->Overflows(index.row() + 1, index.column() + 1, view, r.width() + 1);
   painter->save();
   painter->fillRect(r, look.has_fill ? look.fill : QColor(Qt::white));
 
-  if (!view.text.empty()) {
+  if (!view.text.empty() && !spills) {
     QString text = Drawable(view.text, look.wrap);
     int flags = 0;
     switch (look.horizontal) {

@@ -17,9 +17,9 @@
 namespace app::desktop {
 namespace excel = platform::excel;
 
-DefineNameDialog::DefineNameDialog(excel::Application& app, excel::Workbook& book,
+DefineNameDialog::DefineNameDialog(excel::Application& app, excel::Names& names,
                                    excel::UiServices& ui, QWidget* parent)
-    : QDialog(parent), app_(&app), book_(&book), ui_(&ui) {
+    : QDialog(parent), app_(&app), names_(&names), ui_(&ui) {
   setObjectName("defineNameDialog");
   setWindowTitle("Присвоение имени");
   name_ = new QLineEdit(this);
@@ -73,7 +73,7 @@ DefineNameDialog::DefineNameDialog(excel::Application& app, excel::Workbook& boo
 
 void DefineNameDialog::Reload(const QString& select) {
   list_->clear();
-  excel::Names& names = book_->GetNames();
+  excel::Names& names = *names_;
   for (int i = 1; i <= names.Count(); ++i) {
     const excel::Name& name = names.Item(i);
     if (!name.Visible()) continue;  // the host lists hidden names nowhere
@@ -100,7 +100,7 @@ bool DefineNameDialog::AddFromFields() {
   // The host completes a reference typed without its "=".
   if (refers_to.empty() || refers_to[0] != '=') refers_to = "=" + refers_to;
   try {
-    book_->GetNames().Add(name, refers_to);
+    (*names_).Add(name, refers_to);
   } catch (const std::exception& e) {
     ui_->MsgBox(std::string("Имя или ссылка не подходят.\n") + e.what(),
                 excel::msgbox::kCritical, "Присвоение имени");
@@ -113,7 +113,7 @@ bool DefineNameDialog::AddFromFields() {
 void DefineNameDialog::DeleteSelected() {
   QTreeWidgetItem* item = list_->currentItem();
   if (item == nullptr) return;
-  if (excel::Name* name = book_->GetNames().Find(item->text(0).toStdString())) name->Delete();
+  if (excel::Name* name = (*names_).Find(item->text(0).toStdString())) name->Delete();
   name_->clear();
   Reload({});
 }
@@ -122,7 +122,7 @@ void DefineNameDialog::accept() {
   // OK with fields that hold a new name or a changed reference adds it first.
   QString name = name_->text().trimmed();
   if (!name.isEmpty()) {
-    excel::Name* existing = book_->GetNames().Find(name.toStdString());
+    excel::Name* existing = (*names_).Find(name.toStdString());
     QString refers = refers_to_->text().trimmed();
     if (!refers.startsWith('=')) refers.prepend('=');
     if ((existing == nullptr || QString::fromStdString(existing->RefersTo()) != refers) &&

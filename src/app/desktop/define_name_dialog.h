@@ -17,9 +17,9 @@ class DefineNameDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `ui` shows the refusals of the object model. The reference field starts with the active
-  // selection's absolute address.
-  DefineNameDialog(platform::excel::Application& app, platform::excel::Workbook& book,
+  // Works on `names` (a workbook's names); `ui` shows the refusals of the object model. The
+  // reference field starts with `app`'s active selection as an absolute address.
+  DefineNameDialog(platform::excel::Application& app, platform::excel::Names& names,
                    platform::excel::UiServices& ui, QWidget* parent = nullptr);
 
   // Adds the name in the fields, or changes its reference. Returns false (after showing why)
@@ -35,7 +35,7 @@ class DefineNameDialog : public QDialog {
   void ShowSelected();
 
   platform::excel::Application* app_;
-  platform::excel::Workbook* book_;
+  platform::excel::Names* names_;
   platform::excel::UiServices* ui_;
   QLineEdit* name_;
   QLineEdit* refers_to_;

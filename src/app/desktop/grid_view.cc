@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <span>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -509,6 +511,78 @@ void GridView::scrollContentsBy(int dx, int dy) {
     if (model_->EnsureExtent(model_->rowCount(), 1)) ApplyLayout(false);
   }
   PlaceValidationButton();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  PaintOverflow();
+}
+
+void GridView::PaintOverflow() {
+  excel::Worksheet* sheet = model_->Sheet();
+  if (sheet == nullptr) return;
+  const QRect area = viewport()->rect();
+  int first_row = rowAt(0), last_row = rowAt(area.height() - 1);
+  int first_column = columnAt(0), last_column = columnAt(area.width() - 1);
+  if (first_row < 0 || first_column < 0) return;
+  if (last_row < 0) last_row = model_->rowCount() - 1;
+  if (last_column < 0) last_column = model_->columnCount() - 1;
+  // A text may start a few columns left of the screen and still reach into it.
+  constexpr int kLookBack = 16;
+  int from_column = std::max(0, first_column - kLookBack);
+  QPainter painter(viewport());
+  bool drew = false;
+  for (int row = first_row; row <= last_row; ++row) {
+    if (isRowHidden(row)) continue;
+    std::span<const excel::Cell> cells = sheet->Store().RowCells(row + 1);
+    auto it = std::lower_bound(cells.begin(), cells.end(), from_column + 1,
+                               [](const excel::Cell& cell, int column) { return cell.Column() < column; });
+    int y = rowViewportPosition(row), height = rowHeight(row);
+    for (; it != cells.end() && it->Column() <= last_column + 1; ++it) {
+      if (it->Kind() != excel::VariantKind::Text) continue;
+      int column = it->Column() - 1;
+      if (columnSpan(row, column) != 1 || rowSpan(row, column) != 1) continue;
+      SheetModel::CellView view = model_->View(row + 1, column + 1, true);
+      int x = columnViewportPosition(column), width = columnWidth(column);
+      if (!model_->Overflows(row + 1, column + 1, view, width)) continue;
+      painter.setFont(view.paint->font);
+      QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(
+                                                             std::min<size_t>(view.text.size(), 1024)));
+      text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+      int needed = painter.fontMetrics().horizontalAdvance(text) + 6;
+      // Run on over the empty neighbours until the text fits or a cell holds a value.
+      int end = x + width;
+      for (int next = column + 1; end - x < needed && next < model_->columnCount(); ++next) {
+        const excel::Cell* neighbour = sheet->Store().Find(row + 1, next + 1);
+        if ((neighbour != nullptr && neighbour->HasValue()) || columnSpan(row, next) != 1 ||
+            rowSpan(row, next) != 1) {
+          break;
+        }
+        if (end > area.right() + 1) break;
+        end += columnWidth(next);
+      }
+      // Cover the grid lines between the cells (not the one under them), then the text.
+      QRect cover(x + width - 1, y, end - (x + width), height - 1);
+      if (cover.width() > 0) painter.fillRect(cover, view.paint->has_fill ? view.paint->fill : QColor(Qt::white));
+      QRect text_rect(x + 3, y + 1, end - x - 6, height - 2);
+      int vertical = view.paint->vertical == platform::xlsx::VerticalAlign::Top      ? Qt::AlignTop
+                     : view.paint->vertical == platform::xlsx::VerticalAlign::Center ? Qt::AlignVCenter
+                                                                                     : Qt::AlignBottom;
+      painter.setClipRect(QRect(x, y, end - x - 1, height - 1));
+      painter.setPen(view.paint->text);
+      painter.drawText(text_rect, Qt::AlignLeft | vertical, text);
+      painter.setClipping(false);
+      drew = true;
+    }
+  }
+  // The active cell's frame stays on top of a text that runs over it.
+  if (drew && sheet->ActiveCellRow() <= model_->rowCount() && sheet->ActiveCellColumn() <= model_->columnCount()) {
+    QRect active = visualRect(model_->index(sheet->ActiveCellRow() - 1, sheet->ActiveCellColumn() - 1));
+    if (active.isValid()) {
+      painter.setPen(QPen(QColor(33, 115, 70), 2));
+      painter.drawRect(active.adjusted(1, 1, -1, -1));
+    }
+  }
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -59,6 +59,7 @@ class GridView : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void ApplyLayout(bool force);
@@ -69,6 +70,8 @@ class GridView : public QTableView {
   void ScheduleSelectionSync();
   void SyncSelectionToModel();
   void PlaceValidationButton();
+  // Draws the texts that run on over empty cells to their right, over the painted cells.
+  void PaintOverflow();
   void MoveBy(int rows, int columns);
   QModelIndex JumpTarget(const QModelIndex& from, int row_step, int column_step);
   void ChooseEntry(const QString& entry);

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(beside)) path = QFileInfo(beside).canonicalFilePath();
   }
   if (!path.isEmpty()) window.OpenFile(path);
+  // The add-in connects once the host has started with its workbook, as the host loads it.
+  window.ConnectAddIn();
   if (!shots.isEmpty()) {
     int saved = app::desktop::RunScreenshotTour(window, shots);
     std::printf("%d pictures in %s\n", saved, qPrintable(shots));

@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QKeySequence>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include "lumora/host/refresh_commands.h"
+#include "app/desktop/command_bar_menu.h"
 #include "platform/excel/events.h"
 #include "platform/excel/names.h"
 #include "platform/excel/reference.h"
@@ -101,11 +103,14 @@ MainWindow::MainWindow() : ui_(std::make_unique<QtUi>(app_, this)), sink_(std::m
   BuildMenus();
   resize(1100, 700);
   ShowWorkbook();
-  ConnectAddIn();
 }
 
 MainWindow::~MainWindow() {
   DisconnectAddIn();
+  delete menu_;  // it watches the application's command bars, which go before the children
+  menu_ = nullptr;
+  // The host drops the temporary controls (the add-in's pop-up) when it closes.
+  app_.GetCommandBars().DiscardTemporary();
   app_.RemoveEventSink(sink_.get());
   app_.SetUi(nullptr);
 }
@@ -118,42 +123,47 @@ const std::vector<std::string>& MainWindow::MacroNames() {
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("&Файл");
-  file->addAction("&Открыть...", QKeySequence::Open, this, [this] {
+  // The host's own menus are pop-ups of the worksheet menu bar, so that the add-in's pop-up
+  // joins them there and the window draws one bar from the object model.
+  menu_ = new CommandBarMenu(app_.GetCommandBars(), *menuBar(), this);
+  connect(menu_, &CommandBarMenu::Clicked, this, &MainWindow::SyncFromModel);
+  auto file = menu_->AddHostPopup("&Файл");
+  menu_->AddHostButton(*file, "&Открыть...", [this] {
     QString path = QFileDialog::getOpenFileName(this, "Открытие документа", {},
                                                 "Книги Excel (*.xlsx);;Все файлы (*)");
     if (!path.isEmpty()) OpenFile(path);
-  });
-  file->addAction("&Закрыть", this, [this] { CloseWorkbook(); });
-  file->addSeparator();
-  file->addAction("&Сохранить", QKeySequence::Save, this, [this] { Save(); });
-  file->addAction("Сохранить &как...", QKeySequence::SaveAs, this, [this] { SaveAs(); });
-  file->addSeparator();
-  file->addAction("В&ыход", QKeySequence::Quit, this, &QWidget::close);
+  }, QKeySequence::Open);
+  menu_->AddHostButton(*file, "&Закрыть", [this] { CloseWorkbook(); });
+  menu_->AddHostButton(*file, "&Сохранить", [this] { Save(); }, QKeySequence::Save, true);
+  menu_->AddHostButton(*file, "Сохранить &как...", [this] { SaveAs(); }, QKeySequence::SaveAs);
+  menu_->AddHostButton(*file, "В&ыход", [this] { close(); }, QKeySequence::Quit, true);
 
-  QMenu* edit = menuBar()->addMenu("&Правка");
-  edit->addAction("&Копировать", QKeySequence::Copy, this, [this] { grid_->CopySelection(); });
-  edit->addAction("Вст&авить", QKeySequence::Paste, this, [this] { grid_->PasteAtSelection(); });
-  edit->addAction("&Очистить содержимое", this, [this] { grid_->ClearSelectionContents(); });
+  auto edit = menu_->AddHostPopup("&Правка");
+  menu_->AddHostButton(*edit, "&Копировать", [this] { grid_->CopySelection(); }, QKeySequence::Copy);
+  menu_->AddHostButton(*edit, "Вст&авить", [this] { grid_->PasteAtSelection(); }, QKeySequence::Paste);
+  menu_->AddHostButton(*edit, "&Очистить содержимое", [this] { grid_->ClearSelectionContents(); }, {}, true);
 
-  QMenu* insert = menuBar()->addMenu("&Вставка");
-  QMenu* names = insert->addMenu("&Имя");
-  names->addAction("&Присвоить...", QKeySequence(Qt::CTRL | Qt::Key_F3), this, &MainWindow::DefineName);
+  auto insert = menu_->AddHostPopup("&Вставка");
+  auto names = menu_->AddHostPopup("&Имя", insert.get());
+  menu_->AddHostButton(*names, "&Присвоить...", [this] { DefineName(); },
+                       QKeySequence(Qt::CTRL | Qt::Key_F3));
 
-  QMenu* tools = menuBar()->addMenu("&Сервис");
-  QMenu* macros = tools->addMenu("&Макрос");
+  auto tools = menu_->AddHostPopup("&Сервис");
+  auto macros = menu_->AddHostPopup("&Макрос", tools.get());
   for (const std::string& name : MacroNames()) {
-    macros->addAction(QString::fromStdString(name), this, [this, name] { RunMacro(name); });
+    menu_->AddHostButton(*macros, name, [this, name] { RunMacro(name); }, {},
+                         name == "RefreshTable1");
   }
+  menu_->Redraw();
 }
 
 void MainWindow::ConnectAddIn() {
-  // The add-in's connection (AddinInstance_OnConnection with this application) is made here
-  // once the add-in's connection object is part of the build.
+  addin_.AddinInstance_OnConnection(app_);
+  menu_->Redraw();
 }
 
 void MainWindow::DisconnectAddIn() {
-  // The add-in's disconnection (AddinInstance_OnDisconnection) is made here, see ConnectAddIn.
+  addin_.AddinInstance_OnDisconnection();
 }
 
 bool MainWindow::OpenFile(const QString& path) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/command_bar_menu.h"
 #include "app/desktop/grid_view.h"
+#include "lumora/host/add_in_lumora.h"
 #include "app/desktop/qt_ui.h"
 #include "app/desktop/sheet_model.h"
 #include "platform/excel/application.h"
@@ -57,6 +59,11 @@ class MainWindow : public QMainWindow {
   void DefineName();
   // Brings every part of the window up to the object model after it may have changed.
   void SyncFromModel();
+  // Connects the add-in (AddinInstance_OnConnection with this window's application), which
+  // builds its menu from the workbook active now; the window calls it once at start, after
+  // opening the file it was given. The add-in disconnects when the window closes.
+  void ConnectAddIn();
+  lumora::host::AddInLumora& AddIn() { return addin_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -65,7 +72,6 @@ class MainWindow : public QMainWindow {
   class ChangeSink;
 
   void BuildMenus();
-  void ConnectAddIn();
   void DisconnectAddIn();
   void ShowWorkbook();
   void RebuildTabs();
@@ -82,8 +88,10 @@ class MainWindow : public QMainWindow {
   std::string NamesSnapshot() const;
 
   platform::excel::Application app_;
+  lumora::host::AddInLumora addin_;
   std::unique_ptr<QtUi> ui_;
   std::unique_ptr<ChangeSink> sink_;
+  CommandBarMenu* menu_ = nullptr;
   SheetModel* model_;
   GridView* grid_;
   QTabBar* tabs_;

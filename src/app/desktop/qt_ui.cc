@@ -67,7 +67,11 @@ bool QtUi::ShowDialog(int dialog) {
   }
   platform::excel::Workbook* book = app_->ActiveWorkbook();
   if (book == nullptr) return false;
-  DefineNameDialog define(*app_, *book, *this, window_);
+  return ShowDefineNameDialog(book->GetNames());
+}
+
+bool QtUi::ShowDefineNameDialog(platform::excel::Names& names) {
+  DefineNameDialog define(*app_, names, *this, window_);
   if (hook_) hook_(define);
   return define.exec() == QDialog::Accepted;
 }

@@ -22,6 +22,8 @@ class QtUi : public platform::excel::UiServices {
   // Dialog 61 (Define Name) over the active workbook; any other number shows a message and
   // counts as cancelled. Returns true when the user confirmed with OK.
   bool ShowDialog(int dialog) override;
+  // The Define Name dialog over `names`; true when closed with OK.
+  bool ShowDefineNameDialog(platform::excel::Names& names) override;
   // Forms of the forms library are not drawn in this window yet: shows a notice.
   void ShowModal(platform::excel::ModalForm& form) override;
 

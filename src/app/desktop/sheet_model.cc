@@ -1,6 +1,7 @@
 // SheetModel: reading cells for drawing and editing, and user edits into the object model.
 #include "app/desktop/sheet_model.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 
 #include "platform/excel/conversions.h"
@@ -71,7 +72,7 @@ void SheetModel::FollowSheet() {
                std::max(bounds ? bounds->last_column : 1, selection.last_column));
 }
 
-SheetModel::CellView SheetModel::View(int row, int column) {
+SheetModel::CellView SheetModel::View(int row, int column, bool for_drawing) {
   CellView view;
   if (sheet_ == nullptr) return view;
   const excel::Cell* cell = sheet_->Store().Find(row, column);
@@ -87,7 +88,7 @@ SheetModel::CellView SheetModel::View(int row, int column) {
     case excel::VariantKind::Text:
       // A text format section may wrap the text; the plain case copies nothing it need not.
       if (view.paint->number_format.find(';') == std::string::npos) {
-        view.text = cell->TextView();
+        view.text = for_drawing ? cell->TextView().substr(0, kMaxDrawnBytes) : cell->TextView();
       } else {
         view.text = excel::FormatCellValue(cell->Value(), view.paint->number_format);
       }
@@ -104,6 +105,24 @@ SheetModel::CellView SheetModel::View(int row, int column) {
       break;
   }
   return view;
+}
+
+bool SheetModel::Overflows(int row, int column, const CellView& view, int cell_width) {
+  if (sheet_ == nullptr || view.text.empty() || view.right_aligned || view.centered ||
+      view.paint->wrap || column >= excel::kMaxColumns) {
+    return false;
+  }
+  if (view.paint->horizontal != platform::xlsx::HorizontalAlign::General &&
+      view.paint->horizontal != platform::xlsx::HorizontalAlign::Left) {
+    return false;
+  }
+  const excel::Cell* next = sheet_->Store().Find(row, column + 1);
+  if (next != nullptr && next->HasValue()) return false;
+  QFontMetrics metrics(view.paint->font);
+  // Only the first line and the first characters can show; measuring more is wasted.
+  QString text = QString::fromUtf8(view.text.data(),
+                                   static_cast<qsizetype>(std::min<size_t>(view.text.size(), 1024)));
+  return metrics.horizontalAdvance(text) + 6 > cell_width;
 }
 
 std::string SheetModel::EditText(int row, int column) const {

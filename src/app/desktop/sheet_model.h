@@ -37,7 +37,13 @@ class SheetModel : public QAbstractTableModel {
     bool right_aligned = false;  // by the value's kind, for cells of general alignment
     bool centered = false;       // booleans and errors
   };
-  CellView View(int row, int column);
+  // For drawing, a text is cut to its first kMaxDrawnBytes bytes: no cell shows more, and
+  // copying 32,767-character texts for every painted cell would stall painting.
+  CellView View(int row, int column, bool for_drawing = false);
+  // True when the text of cell (row, column) runs on over the empty cells to its right, as
+  // the host draws a text too wide for its cell: an unwrapped text of general or left
+  // alignment, not in a merged area, wider than `cell_width` pixels, with an empty neighbour.
+  bool Overflows(int row, int column, const CellView& view, int cell_width);
   // The text an editor starts with: the formula, or the value as it would be typed.
   std::string EditText(int row, int column) const;
   // The cell's displayed text (for copying).
@@ -65,6 +71,8 @@ class SheetModel : public QAbstractTableModel {
   int rows_ = 0;
   int columns_ = 0;
 };
+
+inline constexpr size_t kMaxDrawnBytes = 8000;
 
 // Texts longer than the host accepts in a cell are refused with this message.
 inline constexpr int kMaxCellText = 32767;

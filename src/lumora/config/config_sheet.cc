@@ -3,6 +3,7 @@
 
 #include "lumora/config/config_layout.h"
 #include "platform/excel/host_error.h"
+#include "platform/excel/unicode.h"
 #include "platform/excel/workbook.h"
 
 namespace lumora::config {
@@ -21,6 +22,10 @@ bool SheetExists(Application& app, std::string_view sheet_name) {
   } catch (const HostError&) {
     return false;
   }
+}
+
+bool IsConfigSheetName(std::string_view sheet_name) {
+  return platform::excel::EqualsIgnoreCase(sheet_name, kConfigSheetName);
 }
 
 Worksheet& ConfigSheet(Application& app) {

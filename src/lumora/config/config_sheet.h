@@ -13,6 +13,10 @@ namespace lumora::config {
 // workbook. Never throws.
 bool SheetExists(platform::excel::Application& app, std::string_view sheet_name);
 
+// True when `sheet_name` names the configuration sheet: "_Config_" in any letter case, as
+// the host compares sheet names. Output never goes there.
+bool IsConfigSheetName(std::string_view sheet_name);
+
 // The _Config_ sheet of the active workbook. The configuration helpers require it; callers
 // check with SheetExists first. Throws HostError when there is no active workbook or no
 // such sheet.

@@ -21,7 +21,7 @@ std::string QueryNameAt(Application& app, int query, int table) {
   std::string name = platform::excel::ToText(cell.Value());
   if (name.empty()) {
     name = DefaultQueryName(query);
-    cell.SetValue(platform::excel::Variant(name));
+    cell.SetValues({{platform::excel::Variant(name)}});
   }
   return name;
 }

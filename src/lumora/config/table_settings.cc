@@ -58,9 +58,12 @@ int16_t TableCount(Application& app) {
 int16_t FindTable(Application& app, std::string_view name) {
   Worksheet& sheet = ConfigSheet(app);
   const std::string wanted = platform::excel::UpperCase(name);
-  const int16_t count = TableCount(app);
-  for (int16_t table = 1; table <= count; ++table) {
-    if (platform::excel::UpperCase(NameInRow(sheet, TableRow(table))) == wanted) return table;
+  const int count = TableCount(app);
+  // The counter is wider than the count: a 16-bit one would wrap after table 32,767.
+  for (int table = 1; table <= count; ++table) {
+    if (platform::excel::UpperCase(NameInRow(sheet, TableRow(table))) == wanted) {
+      return static_cast<int16_t>(table);
+    }
   }
   return 0;
 }
@@ -93,7 +96,8 @@ Variant ReadSetting(Application& app, const Variant& reference, int column) {
 void WriteSetting(Application& app, const Variant& reference, int column, const Variant& value) {
   const std::optional<int16_t> table = ResolveTableReference(app, reference);
   if (!table) return;
-  ConfigSheet(app).Cells(TableRow(*table), column).SetValue(value);
+  // Stored as the value it is, not as typed input: "'Итого", "007" and "=Итоги" stay texts.
+  ConfigSheet(app).Cells(TableRow(*table), column).SetValues({{value}});
 }
 
 bool TableNameTaken(Application& app, std::string_view name, bool quiet) {

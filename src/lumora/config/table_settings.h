@@ -39,9 +39,10 @@ std::optional<int16_t> ResolveTableReference(platform::excel::Application& app,
 platform::excel::Variant ReadSetting(platform::excel::Application& app,
                                      const platform::excel::Variant& reference, int column);
 
-// Stores `value` at the row of the referenced table and the given column, as the host
-// stores an assigned value. Reference 0 writes row 1 (the workbook-wide values). An invalid
-// number (see ResolveTableReference) writes nothing.
+// Stores `value` with its own type at the row of the referenced table and the given column:
+// a text stays a text, never read as typed input (a leading apostrophe, digits or "=" are
+// kept as they are). Reference 0 writes row 1 (the workbook-wide values). An invalid number
+// (see ResolveTableReference) writes nothing.
 void WriteSetting(platform::excel::Application& app, const platform::excel::Variant& reference,
                   int column, const platform::excel::Variant& value);
 

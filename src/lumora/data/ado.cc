@@ -13,11 +13,6 @@ namespace excel = platform::excel;
 
 std::unique_ptr<ADO> shared_instance;
 
-void ReplaceFirst(std::string& text, std::string_view placeholder, std::string_view value) {
-  size_t at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-}
-
 std::string ActiveFile(excel::Application& app) {
   excel::Workbook* book = app.ActiveWorkbook();
   return book == nullptr ? "" : book->FullName();
@@ -29,9 +24,30 @@ std::string WorkbookConnectionString(std::string_view host_version, std::string_
                                      bool header) {
   double version = 0;
   excel::ParseNumber(host_version, &version);
-  std::string text(version < 12 ? kJetTemplate : kAceTemplate);
-  ReplaceFirst(text, ":1", file);
-  ReplaceFirst(text, ":2", header ? "Yes" : "No");
+  std::string_view pattern = version < 12 ? kJetTemplate : kAceTemplate;
+  // Both placeholders are filled in one pass over the template, so a ":2" in the file's path
+  // stays text; the path stands inside '...' and has its quotes doubled, as the syntax of
+  // connection strings wants (O'Brien/r.xlsx).
+  std::string quoted_file;
+  for (char c : file) {
+    quoted_file += c;
+    if (c == '\'') quoted_file += '\'';
+  }
+  std::string text;
+  bool file_done = false, header_done = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 2, ":1") == 0 && !file_done) {
+      text += quoted_file;
+      file_done = true;
+      ++i;
+    } else if (pattern.compare(i, 2, ":2") == 0 && !header_done) {
+      text += header ? "Yes" : "No";
+      header_done = true;
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
   return text;
 }
 

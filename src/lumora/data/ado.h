@@ -21,7 +21,8 @@ inline constexpr std::string_view kAceTemplate =
 inline constexpr std::string_view kNeverConnected = "_Empty_";
 
 // The workbook connection string for the host's version (Jet below 12, ACE otherwise), the
-// file and the header flag; each placeholder replaced at its first occurrence only.
+// file and the header flag; each placeholder of the template replaced at its first
+// occurrence only, in one pass, the file's quotes doubled for the quoted value it fills.
 std::string WorkbookConnectionString(std::string_view host_version, std::string_view file,
                                      bool header);
 

@@ -1,6 +1,7 @@
 // Macro-parameter substitution; see macro_parameters.h.
 #include "lumora/data/macro_parameters.h"
 
+#include "platform/adodb/sql_tokenizer.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/unicode.h"
@@ -9,6 +10,7 @@
 namespace lumora::data {
 namespace {
 
+namespace adodb = platform::adodb;
 namespace excel = platform::excel;
 
 constexpr char kCr = '\r';
@@ -20,11 +22,19 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::string DoubleQuotes(std::string_view text) {
+// A nested parameter whose value holds a parameter again restarts the scan at the same "{";
+// past this many restarts in a row it is taken for a loop ({{a}} with a holding "{a}"). A
+// real nesting restarts once for each parameter inside the outer one.
+constexpr int kMaxRestarts = 8;
+// The longest SQL text substitution makes; values that hold parameters could double it on
+// every restart.
+constexpr size_t kMaxSqlBytes = size_t{1} << 24;
+
+std::string DoubleQuotes(std::string_view text, char quote = '\'') {
   std::string out;
   for (char c : text) {
     out += c;
-    if (c == '\'') out += '\'';
+    if (c == quote) out += quote;
   }
   return out;
 }
@@ -104,26 +114,47 @@ std::string PositionValue(excel::Application& app, std::string_view text,
   return excel::ToText(sheet->Cells(row + row_offset, column + column_offset).Value());
 }
 
-// True when position `pos` of the SQL text lies inside a '...' literal.
-bool InsideQuotedLiteral(std::string_view sql, size_t pos) {
-  bool inside = false;
-  for (size_t i = 0; i < pos; ++i) {
-    if (sql[i] == '\'') inside = !inside;  // '' toggles twice: still inside
+// `value` as it may stand inside the literal `kind` without ending it: quotes doubled inside
+// 'text' and "text"; a value that would close a [name] or a #date# cannot be inserted there.
+std::string ForLiteral(const std::string& value, adodb::LiteralKind kind) {
+  switch (kind) {
+    case adodb::LiteralKind::SingleQuoted:
+      return DoubleQuotes(value, '\'');
+    case adodb::LiteralKind::DoubleQuoted:
+      return DoubleQuotes(value, '"');
+    case adodb::LiteralKind::Bracketed:
+      if (value.find(']') != std::string::npos) Fail("\"]\" in a value inside [ ]");
+      return value;
+    case adodb::LiteralKind::Date:
+      if (value.find_first_of("#\n") != std::string::npos) Fail("\"#\" in a value inside # #");
+      return value;
+    case adodb::LiteralKind::None:
+      return value;
   }
-  return inside;
+  return value;
 }
 
-// Replaces every occurrence of `parameter` with `value` (quotes doubled inside literals) and
-// returns where `at`, the occurrence being resolved, now ends.
+// Replaces every occurrence of `parameter` with `value`, escaped for the literal each stands
+// in (found by the dialect's own rules), and returns where `at`, the occurrence being
+// resolved, now ends. Fails when the text would grow past kMaxSqlBytes.
 size_t ReplaceAll(std::string& sql, const std::string& parameter, const std::string& value,
                   size_t at) {
-  const std::string quoted = DoubleQuotes(value);
+  size_t occurrences = 0;
+  for (size_t found = sql.find(parameter); found != std::string::npos;
+       found = sql.find(parameter, found + parameter.size())) {
+    ++occurrences;
+  }
+  // Escaping at most doubles a value.
+  if (sql.size() + occurrences * value.size() * 2 > kMaxSqlBytes) {
+    Fail("the SQL text grows past " + std::to_string(kMaxSqlBytes) + " bytes");
+  }
+  adodb::LiteralScanner literals(sql);
   std::string out;
   size_t end_of_at = 0, pos = 0;
   for (size_t found; (found = sql.find(parameter, pos)) != std::string::npos;
        pos = found + parameter.size()) {
     out.append(sql, pos, found - pos);
-    out += InsideQuotedLiteral(sql, found) ? quoted : value;
+    out += ForLiteral(value, literals.At(found));
     if (found == at) end_of_at = out.size();
   }
   out.append(sql, pos, std::string::npos);
@@ -143,6 +174,8 @@ std::string SubstituteParameters(excel::Application& app, std::string_view sql_t
   std::string last_parameter;
   try {
     size_t scan = 0;
+    size_t restart_at = std::string::npos;
+    int restarts = 0;
     while (true) {
       size_t open = sql.find('{', scan);
       if (open == std::string::npos) break;
@@ -161,6 +194,11 @@ std::string SubstituteParameters(excel::Application& app, std::string_view sql_t
                             "} не найдено",
                         excel::msgbox::kCritical, kTitle);
         return "";
+      }
+      if (nested) {
+        restarts = open == restart_at ? restarts + 1 : 1;
+        restart_at = open;
+        if (restarts > kMaxRestarts) Fail("the parameter keeps expanding to a parameter");
       }
       std::string value = position ? PositionValue(app, inner, target) : NameValue(app, inner);
       size_t end = ReplaceAll(sql, parameter, value, start);

@@ -43,7 +43,16 @@ platform::adodb::Recordset* ExecuteQuery(excel::Application& app, int table, int
     if (substituted.empty()) return nullptr;
     UseConnection(app, config::QueryOption(app, kQuerySourceField, query, table), false,
                   config::QueryOption(app, kQueryHeaderField, query, table) == "True");
-    return &SharedAdo(app).Query(substituted);
+    platform::adodb::Recordset& recordset = SharedAdo(app).Query(substituted);
+    // The rows came, but mended (text in another character set): the user hears of it.
+    if (!recordset.Warnings().empty()) {
+      std::string notice;
+      for (const std::string& warning : recordset.Warnings()) {
+        notice += (notice.empty() ? "" : std::string(1, kCr)) + warning;
+      }
+      app.Ui().MsgBox(notice, excel::msgbox::kInformation, Title(app, table, query));
+    }
+    return &recordset;
   } catch (const std::exception& e) {
     std::string title;
     try {
@@ -76,7 +85,7 @@ std::optional<PreviewRows> PreviewQuery(excel::Application& app, int table, int 
     return rows;
   } catch (const std::exception& e) {
     app.Ui().MsgBox(std::string("Ошибка вывода запроса") + kCr + kCr + e.what(),
-                    excel::msgbox::kCritical, "Lumora");
+                    excel::msgbox::kCritical, Title(app, table, query));
     return std::nullopt;
   }
 }

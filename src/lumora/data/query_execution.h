@@ -29,7 +29,8 @@ struct PreviewRows {
 };
 inline constexpr int kPreviewRecords = 29;
 // Runs the query with force on and no target and reads the preview rows. Reports an error
-// while reading as "Ошибка вывода запроса" and returns nothing.
+// while reading as "Ошибка вывода запроса" (titled "Lumora - <table> - <query>") and returns
+// nothing.
 std::optional<PreviewRows> PreviewQuery(platform::excel::Application& app, int table, int query);
 
 }  // namespace lumora::data

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lumora/config/config_layout.h"
+#include "lumora/config/config_sheet.h"
 #include "lumora/config/query_settings.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/config/workbook_names.h"
@@ -73,15 +74,18 @@ std::string ReferenceText(const std::string& sheet_name, const excel::Area& area
 class RefreshRun {
  public:
   RefreshRun(excel::Application& app, const TableOutputSettings& settings,
-             const TableDestination& destination, std::optional<excel::Range> target)
-      : app_(app), s_(settings), d_(destination), target_(std::move(target)) {}
+             const TableDestination& destination, std::optional<excel::Range> target,
+             const QueryObserver& on_query)
+      : app_(app), s_(settings), d_(destination), target_(std::move(target)), on_query_(on_query) {}
 
   void Run() {
     for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
+      if (on_query_) on_query_(q);
       Recordset* rs = data::ExecuteQuery(app_, s_.table, q, target_, false);
       if (rs == nullptr) continue;
       if (d_.kind == DestinationKind::NamedCells) {
         WriteNamedCells(*rs);
+        if (on_query_) on_query_(0);
         return;  // only the first query that returns rows is written
       }
       std::string first_source = FirstSource(q);
@@ -95,6 +99,9 @@ class RefreshRun {
         TableDestinationPath(*rs, q);
       }
     }
+    if (on_query_) on_query_(0);
+    // Named cells have no block to finish and no sheet to filter, also when no query ran.
+    if (d_.kind == DestinationKind::NamedCells) return;
     FinishBlock();
     AutoFilterStep();
   }
@@ -113,15 +120,32 @@ class RefreshRun {
 
   bool Option(int field, int q) { return config::QueryOption(app_, field, q, s_.table) == "True"; }
 
+  // Writes the first record into the names that bear its field names; a result without
+  // records empties them, as an ordinary answer "nothing matches".
   void WriteNamedCells(Recordset& rs) {
+    const bool empty = rs.AtEnd();
     for (int i = 0; i < rs.FieldCount(); ++i) {
       std::string name = rs.GetFields().Item(i).Name();
       size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
       name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
       std::replace(name.begin(), name.end(), ' ', '_');
       if (!data::NameExists(app_, name)) continue;
-      WriteFieldValue(app_.GetRange(name), rs.FieldValue(i));
+      excel::Range cells = app_.GetRange(name);
+      if (RefuseConfigSheet(cells.GetWorksheet().Name(), "поля в имя <" + name + ">")) continue;
+      if (empty) {
+        cells.ClearContents();
+      } else {
+        WriteFieldValue(cells, rs.FieldValue(i));
+      }
     }
+  }
+
+  // True, after saying so, when `sheet_name` is the configuration sheet, which output
+  // never overwrites.
+  bool RefuseConfigSheet(const std::string& sheet_name, const std::string& what) {
+    if (!config::IsConfigSheetName(sheet_name)) return false;
+    app_.Ui().MsgBox(ConfigSheetMessage(sheet_name, what), excel::msgbox::kCritical, "Lumora");
+    return true;
   }
 
   void WriteHeaderAcross(excel::Worksheet& sheet, Recordset& rs, int row, int column) {
@@ -192,6 +216,9 @@ class RefreshRun {
     } else {
       sheet = &app_.ActiveWorkbook()->GetWorksheets().Item(
           query_output.substr(0, query_output.size() - 1));
+    }
+    if (RefuseConfigSheet(sheet->Name(), "запроса " + config::QueryNameAt(app_, q, s_.table))) {
+      return;
     }
     int data_row;
     if (Option(kQueryClearRangeField, q)) {
@@ -297,6 +324,7 @@ class RefreshRun {
   const TableOutputSettings& s_;
   const TableDestination& d_;
   std::optional<excel::Range> target_;
+  const QueryObserver& on_query_;
   int row_offset_ = 0;
   int column_shift_ = 0;
   int block_width_ = 0;
@@ -312,7 +340,7 @@ void ShowOutputError(excel::Application& app, const std::string& description) {
 }  // namespace
 
 bool RefreshTable(excel::Application& app, const excel::Variant& table_reference,
-                  std::optional<excel::Range> target) {
+                  std::optional<excel::Range> target, const QueryObserver& on_query) {
   HostQuiet quiet(app);
   TableOutputSettings settings;
   TableDestination destination;
@@ -332,7 +360,7 @@ bool RefreshTable(excel::Application& app, const excel::Variant& table_reference
     return false;
   }
   try {
-    RefreshRun(app, settings, destination, target).Run();
+    RefreshRun(app, settings, destination, target, on_query).Run();
   } catch (const std::exception& e) {
     ShowOutputError(app, e.what());
     return false;

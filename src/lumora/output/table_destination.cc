@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "lumora/config/config_layout.h"
+#include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/config/workbook_names.h"
 #include "platform/excel/conversions.h"
@@ -71,6 +72,11 @@ TableOutputSettings ReadTableOutputSettings(excel::Application& app, int table) 
   return s;
 }
 
+std::string ConfigSheetMessage(const std::string& sheet_name, const std::string& what) {
+  return std::string("Ошибка вывода данных") + kCr + "Лист <" + sheet_name +
+         "> хранит конфигурацию: вывод " + what + " в него запрещён";
+}
+
 DestinationOrMessage ResolveTableDestination(excel::Application& app,
                                              const TableOutputSettings& s,
                                              const std::optional<excel::Range>& target) {
@@ -119,6 +125,12 @@ DestinationOrMessage ResolveTableDestination(excel::Application& app,
     }
   } else {
     d.kind = DestinationKind::NamedCells;
+  }
+  if (d.kind != DestinationKind::NamedCells && config::IsConfigSheetName(d.sheet_name)) {
+    // Writing there would overwrite the whole configuration.
+    out.message = ConfigSheetMessage(d.sheet_name, "таблицы " + s.table_name);
+    out.title = "Lumora";
+    return out;
   }
   out.destination = d;
   return out;

@@ -50,9 +50,14 @@ struct DestinationOrMessage {
   std::string title;
 };
 
+// The message shown instead of writing into the configuration sheet `sheet_name`; `what`
+// says what would have been written there ("таблицы Итоги", "запроса Запрос1").
+std::string ConfigSheetMessage(const std::string& sheet_name, const std::string& what);
+
 // Resolves where the table writes. `target` is the triggering cell (already defaulted to the
-// active cell). Returns the message text and title of the three configuration errors
-// instead of a destination. Throws HostError when a name's range cannot be read.
+// active cell). Returns the message text and title of the configuration errors instead of
+// a destination: the three of a missing offset, address or name, and a destination on the
+// configuration sheet, which is never written. Throws HostError when a name's range cannot be read.
 DestinationOrMessage ResolveTableDestination(platform::excel::Application& app,
                                              const TableOutputSettings& settings,
                                              const std::optional<platform::excel::Range>& target);

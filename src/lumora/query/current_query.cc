@@ -47,13 +47,14 @@ std::string QueryCell(Application& app, const EditorSelection& editor, BlockCell
 
 void SetQS(Application& app, const EditorSelection& editor, BlockCell set_no,
            const Variant& value) {
-  CurrentCell(app, editor, set_no).SetValue(value);
+  // The value keeps its own type: a stored text is never read as typed input.
+  CurrentCell(app, editor, set_no).SetValues({{value}});
 }
 
 void SetQueryOption(Application& app, const EditorSelection& editor, int field,
                     std::string_view text) {
   Range cell = CurrentCell(app, editor, BlockCell::QueryOptions);
-  cell.SetValue(Variant(WithOption(platform::excel::ToText(cell.Value()), field, text)));
+  cell.SetValues({{Variant(WithOption(platform::excel::ToText(cell.Value()), field, text))}});
 }
 
 void SetQueryOption(Application& app, const EditorSelection& editor, QueryOptionField field,
@@ -79,7 +80,7 @@ void ClearQueryCells(Application& app, const EditorSelection& editor) {
   first.Offset(0, static_cast<int>(BlockCell::Query) - 1)
       .Resize(1, config::kQueryCellCount - static_cast<int>(BlockCell::Query) + 1)
       .ClearContents();
-  CurrentCell(app, editor, BlockCell::QueryActive).SetValue(Variant(true));
+  CurrentCell(app, editor, BlockCell::QueryActive).SetValues({{Variant(true)}});
 }
 
 void CopyQueryBlock(Application& app, int table, int from_query, int to_query) {

@@ -22,8 +22,8 @@ namespace lumora::query {
 std::string QueryCell(platform::excel::Application& app, const config::EditorSelection& editor,
                       config::BlockCell cell, int query = 0);
 
-// Stores `value` in cell `set_no` (1 to 12) of the editor's current query, as the host stores
-// an assigned value.
+// Stores `value` with its own type in cell `set_no` (1 to 12) of the editor's current query:
+// a text stays a text (never read as typed input, so "007" or "=x" survive).
 void SetQS(platform::excel::Application& app, const config::EditorSelection& editor,
            config::BlockCell set_no, const platform::excel::Variant& value);
 

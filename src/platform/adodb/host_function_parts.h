@@ -21,6 +21,13 @@ std::optional<double> ArgDate(sqlite3_context* ctx, sqlite3_value* value, bool* 
 // Sets a UTF-8 text result.
 void ResultText(sqlite3_context* ctx, const std::string& text);
 
+// The longest text, in bytes, a query may make (SQLite's length limit is set to it as well):
+// far beyond what a cell holds, and small enough that building it cannot exhaust memory.
+inline constexpr long long kMaxTextBytes = 1LL << 26;
+// Sets the error for a text of `length` characters or bytes that `function` would make past
+// kMaxTextBytes and returns true; false when the length is allowed.
+bool TextTooLong(sqlite3_context* ctx, const char* function, long long length);
+
 void RegisterTextFunctions(sqlite3* db);
 void RegisterDateFunctions(sqlite3* db);
 

@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -139,6 +140,8 @@ void JetText(sqlite3_context* ctx, int, sqlite3_value** argv) {
 double RoundHalfEven(double value, int digits) {
   double scale = std::pow(10.0, digits);
   double scaled = value * scale;
+  // More places than the value has digits (the scaling overflows): nothing to round.
+  if (!std::isfinite(scaled)) return value;
   double floor = std::floor(scaled);
   double fraction = scaled - floor;
   double tolerance = 1e-9 * std::max(1.0, std::fabs(scaled));
@@ -181,7 +184,8 @@ void JetRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc > 1) {
     std::optional<double> d = ArgNumber(ctx, argv[1], &ok);
     if (!ok) return;
-    if (d) digits = static_cast<int>(*d);
+    // Past 400 places no double has a digit left to round; the bound keeps the cast defined.
+    if (d) digits = static_cast<int>(std::clamp(*d, -1.0, 400.0));
   }
   if (!n) return sqlite3_result_null(ctx);
   if (digits < 0) return Fail(ctx, "Invalid argument: Round with negative digits");
@@ -217,6 +221,44 @@ void JetMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!IntegerOperands(ctx, argv, &a, &b)) return;
   if (!a || !b) return sqlite3_result_null(ctx);
   sqlite3_result_int64(ctx, *a % *b);
+}
+
+// jet_arith(op, a, b): + - * / as the host's provider computes them over values whose types
+// show only when the query runs (texts, fields of mixed type), and every division: two texts
+// joined by "+"; a text that reads as a number taken as that number, any other text a type
+// mismatch; a division by zero an error, not Null.
+void JetArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  static const std::string kMismatch = "Data type mismatch in criteria expression";
+  const unsigned char* op_text = sqlite3_value_text(argv[0]);
+  char op = op_text != nullptr ? static_cast<char>(op_text[0]) : '+';
+  int a_type = sqlite3_value_type(argv[1]), b_type = sqlite3_value_type(argv[2]);
+  if (a_type == SQLITE_NULL || b_type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (op == '+' && a_type == SQLITE_TEXT && b_type == SQLITE_TEXT) {
+    return ResultText(ctx, *ArgText(argv[1]) + *ArgText(argv[2]));
+  }
+  if (op != '/' && a_type == SQLITE_INTEGER && b_type == SQLITE_INTEGER) {
+    long long x = sqlite3_value_int64(argv[1]), y = sqlite3_value_int64(argv[2]), r = 0;
+    bool overflow = op == '+'   ? __builtin_add_overflow(x, y, &r)
+                    : op == '-' ? __builtin_sub_overflow(x, y, &r)
+                                : __builtin_mul_overflow(x, y, &r);
+    if (!overflow) return sqlite3_result_int64(ctx, r);
+  }
+  bool ok = true;
+  std::optional<double> x = ArgNumber(ctx, argv[1], &ok);
+  if (!ok) return Fail(ctx, kMismatch);
+  std::optional<double> y = ArgNumber(ctx, argv[2], &ok);
+  if (!ok) return Fail(ctx, kMismatch);
+  switch (op) {
+    case '+':
+      return ResultNumber(ctx, *x + *y);
+    case '-':
+      return ResultNumber(ctx, *x - *y);
+    case '*':
+      return ResultNumber(ctx, *x * *y);
+    default:
+      if (*y == 0) return Fail(ctx, "Division by zero");
+      return ResultNumber(ctx, *x / *y);
+  }
 }
 
 void JetPow(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -447,6 +489,13 @@ void ResultText(sqlite3_context* ctx, const std::string& text) {
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+bool TextTooLong(sqlite3_context* ctx, const char* function, long long length) {
+  if (length <= kMaxTextBytes) return false;
+  Fail(ctx, std::string("The text made by ") + function + " would be longer than " +
+                std::to_string(kMaxTextBytes) + " characters, the most a query can make");
+  return true;
+}
+
 void AddFunction(sqlite3* db, const char* name, int args,
                  void (*fn)(sqlite3_context*, int, sqlite3_value**), bool deterministic) {
   int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -472,6 +521,7 @@ void RegisterHostFunctions(sqlite3* db) {
   AddFunction(db, "jet_intdiv", 2, JetIntDiv);
   AddFunction(db, "jet_mod", 2, JetMod);
   AddFunction(db, "jet_pow", 2, JetPow);
+  AddFunction(db, "jet_arith", 3, JetArith);
   AddFunction(db, "jet_cdbl", 1, JetCdbl);
   AddFunction(db, "jet_clng", 1, JetCInteger<-2147483648LL, 2147483647LL>);
   AddFunction(db, "jet_cint", 1, JetCInteger<-32768, 32767>);

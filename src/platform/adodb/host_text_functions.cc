@@ -128,6 +128,7 @@ void JetReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
     out.append(*text, starts[copied], starts[a] - starts[copied]);
     out += *with;
     copied = a + part.size();
+    if (TextTooLong(ctx, "Replace", static_cast<long long>(out.size()))) return;
   }
   out.append(*text, starts[copied], std::string::npos);
   ResultText(ctx, out);
@@ -139,6 +140,7 @@ void JetSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!ArgCount(ctx, argv[0], &n, &null_count)) return;
   if (null_count) return sqlite3_result_null(ctx);
   if (n < 0) return Invalid(ctx, "Invalid argument: a negative length");
+  if (TextTooLong(ctx, "Space", n)) return;
   ResultText(ctx, std::string(static_cast<size_t>(n), ' '));
 }
 

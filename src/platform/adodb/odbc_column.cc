@@ -33,8 +33,8 @@ bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT c_type, T* o
 
 // Fetches character data of any length in pieces; false for NULL. Most values fit the first
 // piece, read into a buffer on the stack; a longer one continues in a buffer sized to the rest.
-bool ReadText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out,
-              const OdbcColumn& column) {
+bool ReadRawText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out,
+                 const OdbcColumn& column) {
   out->clear();
   char first[1024];
   std::vector<char> rest;
@@ -63,6 +63,14 @@ bool ReadText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out,
       size = rest.size();
     }
   }
+}
+
+// Character data made UTF-8 by the connection's decoder; false for NULL.
+bool ReadText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out, const OdbcColumn& column,
+              OdbcTextDecoder& decoder, bool* replaced) {
+  if (!ReadRawText(statement, number, out, column)) return false;
+  if (decoder.Decode(*out)) *replaced = true;
+  return true;
 }
 
 // A number in the text form databases give decimals ("-1250.75", "1e3"); false otherwise.
@@ -131,11 +139,14 @@ OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, std::string_vi
   return column;
 }
 
-excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcColumn& column) {
+excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcColumn& column,
+                          OdbcTextDecoder& decoder, bool* replaced) {
   switch (column.kind) {
     case OdbcValueKind::Text: {
       std::string text;
-      if (!ReadText(statement, number, &text, column)) return excel::Variant::Null();
+      if (!ReadText(statement, number, &text, column, decoder, replaced)) {
+        return excel::Variant::Null();
+      }
       return excel::Variant(std::move(text));
     }
     case OdbcValueKind::Integer: {
@@ -167,7 +178,9 @@ excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcCol
     }
     case OdbcValueKind::Decimal: {
       std::string text;
-      if (!ReadText(statement, number, &text, column)) return excel::Variant::Null();
+      if (!ReadText(statement, number, &text, column, decoder, replaced)) {
+        return excel::Variant::Null();
+      }
       double value = 0;
       if (!ParseDecimal(text, &value)) {
         throw AdoError("The value of field '" + column.name + "' is not a number: '" + text +
@@ -184,7 +197,9 @@ excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcCol
     }
     case OdbcValueKind::BooleanText: {
       std::string text;
-      if (!ReadText(statement, number, &text, column)) return excel::Variant::Null();
+      if (!ReadText(statement, number, &text, column, decoder, replaced)) {
+        return excel::Variant::Null();
+      }
       std::string upper = excel::UpperCase(text);
       if (upper == "1" || upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES") {
         return excel::Variant(true);

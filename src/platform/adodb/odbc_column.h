@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/adodb/data_type.h"
+#include "platform/adodb/odbc_text_decoder.h"
 #include "platform/excel/variant.h"
 
 namespace platform::adodb {
@@ -39,8 +40,10 @@ struct OdbcColumn {
 OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, std::string_view type_name);
 
 // Reads column `number` (1-based) of the current row of `statement` with SQLGetData.
-// NULL gives a Null Variant. Throws AdoError with the driver's message when the driver cannot
+// NULL gives a Null Variant. Character data passes through `decoder`; `*replaced` is set when
+// it had to replace bytes. Throws AdoError with the driver's message when the driver cannot
 // convert the value; the caller blots passwords out of it.
-excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcColumn& column);
+excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcColumn& column,
+                          OdbcTextDecoder& decoder, bool* replaced);
 
 }  // namespace platform::adodb

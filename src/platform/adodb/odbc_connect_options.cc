@@ -65,6 +65,7 @@ OdbcConnectOptions MakeOdbcConnectOptions(const ConnectionString& connection_str
       options.login_timeout = ParseSeconds(property.key, property.value);
       continue;
     }
+    if (IsKey(property.key, "Charset")) options.charset = property.value;
     if (IsKey(property.key, "Command Timeout")) {
       options.query_timeout = ParseSeconds(property.key, property.value);
       continue;

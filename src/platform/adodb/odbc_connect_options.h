@@ -18,6 +18,9 @@ struct OdbcConnectOptions {
   // Seconds a statement may run before the driver cancels it (SQL_ATTR_QUERY_TIMEOUT); 0 waits
   // without limit.
   int query_timeout = 30;
+  // The character set of the driver's text ("Charset" key, passed on to the driver as well);
+  // empty for UTF-8.
+  std::string charset;
   // The password values of the text, to be blotted out of the driver's messages.
   std::vector<std::string> secrets;
 };

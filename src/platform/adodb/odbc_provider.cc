@@ -30,6 +30,7 @@ SQLPOINTER IntegerAttribute(int value) {
 
 OdbcProvider::OdbcProvider(OdbcConnectOptions options)
     : options_(std::move(options)),
+      decoder_(options_.charset),
       environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE),
       connection_(SQL_HANDLE_DBC, NewEnvironment(environment_)) {
   // A driver that cannot honour the timeout says so in a warning or an error; either way the
@@ -49,6 +50,10 @@ OdbcProvider::OdbcProvider(OdbcConnectOptions options)
 
 OdbcProvider::~OdbcProvider() {
   if (connected_) SQLDisconnect(connection_.Get());
+}
+
+std::string OdbcProvider::CharsetName() const {
+  return options_.charset.empty() ? "UTF-8" : options_.charset;
 }
 
 void OdbcProvider::Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const {
@@ -108,11 +113,16 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
     }
     size_t name_size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)),
                                 name.size() - 1);
-    columns.push_back(ClassifyColumn(
-        std::string(reinterpret_cast<const char*>(name.data()), name_size), sql_type, type_name));
+    std::string field_name(reinterpret_cast<const char*>(name.data()), name_size);
+    if (decoder_.Decode(field_name)) {
+      result.warnings.push_back("The name of field " + std::to_string(number) + " was not valid " +
+                                CharsetName() + "; the invalid bytes were replaced by U+FFFD.");
+    }
+    columns.push_back(ClassifyColumn(std::move(field_name), sql_type, type_name));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
   if (columns.empty()) return result;
+  std::vector<size_t> replaced_values(columns.size(), 0);
 
   for (;;) {
     SQLRETURN rc = SQLFetch(statement);
@@ -122,12 +132,23 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
     record.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
       try {
-        record.push_back(ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i]));
+        bool replaced = false;
+        record.push_back(ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i],
+                                    decoder_, &replaced));
+        if (replaced) ++replaced_values[i];
       } catch (const AdoError& error) {
         throw AdoError(HideSecrets(error.what(), options_));
       }
     }
     result.records.push_back(std::move(record));
+  }
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (replaced_values[i] == 0) continue;
+    result.warnings.push_back(
+        "The text of field '" + columns[i].name + "' was not valid " + CharsetName() + " in " +
+        std::to_string(replaced_values[i]) + (replaced_values[i] == 1 ? " record" : " records") +
+        "; the invalid bytes were replaced by U+FFFD. Name the source's character set with "
+        "Charset= in the connection string.");
   }
   return result;
 }

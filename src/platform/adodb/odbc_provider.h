@@ -9,6 +9,7 @@
 #include "platform/adodb/connection_string.h"
 #include "platform/adodb/odbc_connect_options.h"
 #include "platform/adodb/odbc_handle.h"
+#include "platform/adodb/odbc_text_decoder.h"
 #include "platform/adodb/provider.h"
 
 namespace platform::adodb {
@@ -16,7 +17,9 @@ namespace platform::adodb {
 // One open ODBC connection. SQL text goes to the driver as written (the dialect is the
 // server's), every row of a result is fetched at once, and text travels as UTF-8 through the
 // narrow API: drivers on this platform take and give UTF-8 there, while the wide API would
-// make the driver manager convert through the process's locale.
+// make the driver manager convert through the process's locale. A source that holds text in
+// another character set names it with the Charset key; bytes that are not valid in the
+// character set are replaced by U+FFFD and the result carries a warning that says so.
 class OdbcProvider : public Provider {
  public:
   // Connects with SQLDriverConnect, waiting at most options.login_timeout seconds. Throws
@@ -36,8 +39,11 @@ class OdbcProvider : public Provider {
  private:
   [[noreturn]] void Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const;
   ResultSet FetchAll(SQLHSTMT statement);
+  // The character set the driver's text is read in, for messages.
+  std::string CharsetName() const;
 
   OdbcConnectOptions options_;
+  OdbcTextDecoder decoder_;
   OdbcHandle environment_;
   OdbcHandle connection_;
   bool connected_ = false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/adodb/ado_error.h"
 #include "platform/adodb/sql_parser.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
@@ -20,6 +21,37 @@ ExprPtr MakeBinary(std::string op, ExprPtr left, ExprPtr right) {
   expr->args.push_back(std::move(left));
   expr->args.push_back(std::move(right));
   return expr;
+}
+
+// Chains up to this many operands stay left-deep, exactly as written; a longer one (generated
+// SQL: thousands of OR terms or additions) is regrouped into a balanced tree, which gives the
+// same result for these operators and keeps the depth of the tree, of the recursion over it
+// and of the SQL handed to SQLite logarithmic. (A long chain mixing texts and numbers under
+// "+" could group differently from left to right; no such chain has been seen in practice.)
+constexpr size_t kLeftDeepChain = 16;
+
+bool Associative(const std::string& op) {
+  return op == "OR" || op == "AND" || op == "XOR" || op == "EQV" || op == "&" || op == "+" ||
+         op == "*";
+}
+
+// The operands first..last joined by their operators, ops[i] standing before operands[i + 1],
+// split in the middle at every level. Under "+" and "-" the right half is a group of its own:
+// a - b - c + d becomes (a - b) - (c - d), the signs inside a subtracted group reversed
+// (`negated`), so that the value stays the same.
+ExprPtr Balanced(std::vector<ExprPtr>& operands, const std::vector<std::string>& ops,
+                 bool additive, size_t first, size_t last, bool negated) {
+  if (first == last) return std::move(operands[first]);
+  size_t middle = first + (last - first) / 2;
+  ExprPtr left = Balanced(operands, ops, additive, first, middle, negated);
+  const std::string& joining = ops[middle];
+  if (!additive) {
+    return MakeBinary(joining, std::move(left),
+                      Balanced(operands, ops, additive, middle + 1, last, false));
+  }
+  bool minus = joining == "-";
+  ExprPtr right = Balanced(operands, ops, additive, middle + 1, last, minus);
+  return MakeBinary(minus != negated ? "-" : "+", std::move(left), std::move(right));
 }
 
 bool ReadInt(std::string_view text, int* out) {
@@ -131,54 +163,79 @@ bool ParseDateLiteral(std::string_view text, double* serial, bool* has_time) {
   return true;
 }
 
+Parser::Nesting::Nesting(Parser& parser, const Token& at) : parser_(parser) {
+  if (++parser_.depth_ > kMaxNesting) {
+    --parser_.depth_;
+    parser_.FailNesting(at);
+  }
+}
+
+void Parser::FailNesting(const Token& at) const {
+  throw AdoError("Syntax error at line " + std::to_string(at.line) + ", column " +
+                     std::to_string(at.column) + ": the statement is nested more than " +
+                     std::to_string(kMaxNesting) + " levels deep.",
+                 at.line, at.column);
+}
+
+ExprPtr Parser::MakeChain(std::vector<ExprPtr> operands, std::vector<std::string> ops,
+                          const Token& at) {
+  if (operands.size() <= kLeftDeepChain) {
+    ExprPtr left = std::move(operands[0]);
+    for (size_t i = 1; i < operands.size(); ++i) {
+      left = MakeBinary(std::move(ops[i - 1]), std::move(left), std::move(operands[i]));
+    }
+    return left;
+  }
+  bool same = true, additive = true;
+  for (const std::string& op : ops) {
+    same = same && op == ops.front();
+    additive = additive && (op == "+" || op == "-");
+  }
+  if (!additive && !(same && Associative(ops.front()))) FailNesting(at);
+  return Balanced(operands, ops, additive, 0, operands.size() - 1, false);
+}
+
+ExprPtr Parser::ParseLevel(ExprPtr (Parser::*operand)(),
+                           std::initializer_list<std::string_view> keywords,
+                           std::initializer_list<std::string_view> symbols) {
+  const Token at = Peek();
+  std::vector<ExprPtr> operands;
+  std::vector<std::string> ops;
+  operands.push_back((this->*operand)());
+  while (true) {
+    std::string op;
+    for (std::string_view keyword : keywords) {
+      if (PeekKeyword(keyword)) op = keyword;
+    }
+    for (std::string_view symbol : symbols) {
+      if (PeekSymbol(symbol)) op = symbol;
+    }
+    if (op.empty()) break;
+    Next();
+    ops.push_back(std::move(op));
+    operands.push_back((this->*operand)());
+  }
+  if (operands.size() == 1) return std::move(operands[0]);
+  return MakeChain(std::move(operands), std::move(ops), at);
+}
+
 ExprPtr Parser::ParseExpression() {
-  ExprPtr left = ParseEqv();
-  while (PeekKeyword("IMP")) {
-    Next();
-    left = MakeBinary("IMP", std::move(left), ParseEqv());
-  }
-  return left;
+  Nesting nesting(*this, Peek());
+  return ParseLevel(&Parser::ParseEqv, {"IMP"}, {});
 }
 
-ExprPtr Parser::ParseEqv() {
-  ExprPtr left = ParseXor();
-  while (PeekKeyword("EQV")) {
-    Next();
-    left = MakeBinary("EQV", std::move(left), ParseXor());
-  }
-  return left;
-}
+ExprPtr Parser::ParseEqv() { return ParseLevel(&Parser::ParseXor, {"EQV"}, {}); }
 
-ExprPtr Parser::ParseXor() {
-  ExprPtr left = ParseOr();
-  while (PeekKeyword("XOR")) {
-    Next();
-    left = MakeBinary("XOR", std::move(left), ParseOr());
-  }
-  return left;
-}
+ExprPtr Parser::ParseXor() { return ParseLevel(&Parser::ParseOr, {"XOR"}, {}); }
 
-ExprPtr Parser::ParseOr() {
-  ExprPtr left = ParseAnd();
-  while (PeekKeyword("OR")) {
-    Next();
-    left = MakeBinary("OR", std::move(left), ParseAnd());
-  }
-  return left;
-}
+ExprPtr Parser::ParseOr() { return ParseLevel(&Parser::ParseAnd, {"OR"}, {}); }
 
-ExprPtr Parser::ParseAnd() {
-  ExprPtr left = ParseNot();
-  while (PeekKeyword("AND")) {
-    Next();
-    left = MakeBinary("AND", std::move(left), ParseNot());
-  }
-  return left;
-}
+ExprPtr Parser::ParseAnd() { return ParseLevel(&Parser::ParseNot, {"AND"}, {}); }
 
 ExprPtr Parser::ParseNot() {
   if (PeekKeyword("NOT")) {
     Token at = Next();
+    Nesting nesting(*this, at);
     ExprPtr expr = MakeExpr(ExprKind::Unary, at);
     expr->op = "NOT";
     expr->args.push_back(ParseNot());
@@ -189,8 +246,15 @@ ExprPtr Parser::ParseNot() {
 
 ExprPtr Parser::ParseComparison() {
   ExprPtr left = ParseConcat();
-  while (true) {
+  for (int chained = 1;; ++chained) {
     const Token& at = Peek();
+    // a = b = c ... nests to the left; the check waits for a following operator.
+    if (chained > kMaxNesting && at.kind != TokenKind::End) {
+      const bool more = (at.kind == TokenKind::Symbol && at.text.find_first_of("=<>!") == 0) ||
+                        PeekKeyword("LIKE") || PeekKeyword("IN") || PeekKeyword("BETWEEN") ||
+                        PeekKeyword("IS") || PeekKeyword("NOT");
+      if (more) FailNesting(at);
+    }
     if (at.kind == TokenKind::Symbol &&
         (at.text == "=" || at.text == "<>" || at.text == "!=" || at.text == "<" ||
          at.text == ">" || at.text == "<=" || at.text == ">=")) {
@@ -253,54 +317,22 @@ ExprPtr Parser::ParseComparison() {
   }
 }
 
-ExprPtr Parser::ParseConcat() {
-  ExprPtr left = ParseAdditive();
-  while (PeekSymbol("&")) {
-    Next();
-    left = MakeBinary("&", std::move(left), ParseAdditive());
-  }
-  return left;
-}
+ExprPtr Parser::ParseConcat() { return ParseLevel(&Parser::ParseAdditive, {}, {"&"}); }
 
-ExprPtr Parser::ParseAdditive() {
-  ExprPtr left = ParseMod();
-  while (PeekSymbol("+") || PeekSymbol("-")) {
-    std::string op = Next().text;
-    left = MakeBinary(op, std::move(left), ParseMod());
-  }
-  return left;
-}
+ExprPtr Parser::ParseAdditive() { return ParseLevel(&Parser::ParseMod, {}, {"+", "-"}); }
 
-ExprPtr Parser::ParseMod() {
-  ExprPtr left = ParseIntDiv();
-  while (PeekKeyword("MOD")) {
-    Next();
-    left = MakeBinary("MOD", std::move(left), ParseIntDiv());
-  }
-  return left;
-}
+ExprPtr Parser::ParseMod() { return ParseLevel(&Parser::ParseIntDiv, {"MOD"}, {}); }
 
-ExprPtr Parser::ParseIntDiv() {
-  ExprPtr left = ParseMultiplicative();
-  while (PeekSymbol("\\")) {
-    Next();
-    left = MakeBinary("\\", std::move(left), ParseMultiplicative());
-  }
-  return left;
-}
+ExprPtr Parser::ParseIntDiv() { return ParseLevel(&Parser::ParseMultiplicative, {}, {"\\"}); }
 
 ExprPtr Parser::ParseMultiplicative() {
-  ExprPtr left = ParseUnary();
-  while (PeekSymbol("*") || PeekSymbol("/")) {
-    std::string op = Next().text;
-    left = MakeBinary(op, std::move(left), ParseUnary());
-  }
-  return left;
+  return ParseLevel(&Parser::ParseUnary, {}, {"*", "/"});
 }
 
 ExprPtr Parser::ParseUnary() {
   if (PeekSymbol("-") || PeekSymbol("+")) {
     Token at = Next();
+    Nesting nesting(*this, at);
     ExprPtr expr = MakeExpr(ExprKind::Unary, at);
     expr->op = at.text;
     expr->args.push_back(ParseUnary());
@@ -309,14 +341,7 @@ ExprPtr Parser::ParseUnary() {
   return ParsePower();
 }
 
-ExprPtr Parser::ParsePower() {
-  ExprPtr left = ParsePrimary();
-  while (PeekSymbol("^")) {
-    Next();
-    left = MakeBinary("^", std::move(left), ParsePrimary());
-  }
-  return left;
-}
+ExprPtr Parser::ParsePower() { return ParseLevel(&Parser::ParsePrimary, {}, {"^"}); }
 
 ExprPtr Parser::ParsePrimary() {
   const Token at = Peek();

@@ -105,7 +105,7 @@ std::string Parser::ParseAlias(bool require_as) {
 
 TableRefPtr Parser::ParseFromItem() {
   TableRefPtr left = ParseTablePrimary();
-  while (true) {
+  for (int joins = 1;; ++joins) {
     const Token& at = Peek();
     JoinType type;
     if (AcceptKeyword("INNER")) {
@@ -126,6 +126,7 @@ TableRefPtr Parser::ParseFromItem() {
     } else {
       return left;
     }
+    if (joins > kMaxNesting) FailNesting(at);  // each join nests the joins before it
     ExpectKeyword("JOIN");
     auto join = std::make_unique<TableRef>();
     join->kind = TableRef::Kind::Join;
@@ -142,6 +143,7 @@ TableRefPtr Parser::ParseFromItem() {
 
 TableRefPtr Parser::ParseTablePrimary() {
   const Token& at = Peek();
+  Nesting nesting(*this, at);
   auto ref = std::make_unique<TableRef>();
   ref->line = at.line;
   ref->column = at.column;

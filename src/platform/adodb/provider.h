@@ -23,6 +23,9 @@ struct ResultField {
 struct ResultSet {
   std::vector<ResultField> fields;
   std::vector<std::vector<excel::Variant>> records;
+  // What the provider had to mend on the way and the user should hear about (text in another
+  // character set, replaced bytes), one sentence each; the result is complete nonetheless.
+  std::vector<std::string> warnings;
 };
 
 // A table as a provider lists it.

@@ -51,6 +51,10 @@ class Recordset : public excel::RowSource {
   bool AtEnd() const override;
   excel::Variant FieldValue(int index) const override;
 
+  // The provider's warnings about the open result (ResultSet::warnings), as the host's
+  // Errors collection would hold them; empty when closed.
+  const std::vector<std::string>& Warnings() const { return result_.warnings; }
+
   // Used by Field and Fields.
   const ResultSet& Result() const;
   const excel::Variant& CurrentValue(int index) const;

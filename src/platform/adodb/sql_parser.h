@@ -2,6 +2,7 @@
 // Statements are parsed in parse_select.cc, expressions and literals in parse_expression.cc.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,8 +13,16 @@
 
 namespace platform::adodb {
 
+// How deep a statement may nest: parentheses, function calls, subqueries, NOT and signs, and
+// joins each count one level. The bound keeps the parser's own recursion and the SQL it hands
+// to SQLite (whose parser has a fixed stack) within reach; the host's provider refuses deeply
+// nested expressions as "too complex" too.
+inline constexpr int kMaxNesting = 32;
+
 // Parses one SELECT statement (an optional trailing ";" is allowed). Throws AdoError
-// "Syntax error at line L, column C: ..." naming what was expected and what was found.
+// "Syntax error at line L, column C: ..." naming what was expected and what was found, or
+// "... the statement is nested more than 32 levels deep." Long flat chains of one operator
+// (thousands of OR terms or additions) are no nesting: they become balanced trees.
 std::unique_ptr<SelectStatement> ParseSelect(std::string_view sql);
 
 // Reads the text between the "#" signs of a date literal: m/d/yyyy, yyyy-mm-dd or
@@ -55,6 +64,28 @@ class Parser {
   ExprPtr ParsePrimary();
   ExprPtr ParseNameReference(std::string first, const Token& at);
   ExprPtr ParseCall(const Token& name);
+  // Joins the operands of one precedence level, op[i] standing before operands[i + 1]. A
+  // short chain stays left-deep (evaluated left to right, as written); a long one becomes a
+  // tree of logarithmic depth (see parse_expression.cc). Fails at `at` when the chain can
+  // be neither.
+  ExprPtr MakeChain(std::vector<ExprPtr> operands, std::vector<std::string> ops, const Token& at);
+
+  // One precedence level: operands read by `operand`, joined by the given keywords and
+  // symbols, made into a chain.
+  ExprPtr ParseLevel(ExprPtr (Parser::*operand)(), std::initializer_list<std::string_view> keywords,
+                     std::initializer_list<std::string_view> symbols);
+  // Counts one level of nesting while it lives; fails past kMaxNesting.
+  class Nesting {
+   public:
+    Nesting(Parser& parser, const Token& at);
+    ~Nesting() { --parser_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+  [[noreturn]] void FailNesting(const Token& at) const;
 
   // Token helpers.
   const Token& Peek(size_t ahead = 0) const;
@@ -74,6 +105,7 @@ class Parser {
 
   std::vector<Token> tokens_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace platform::adodb

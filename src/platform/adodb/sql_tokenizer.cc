@@ -168,6 +168,39 @@ std::vector<Token> Tokenize(std::string_view sql) {
   }
 }
 
+LiteralKind LiteralScanner::At(size_t offset) {
+  for (; pos_ < offset && pos_ < sql_.size(); ++pos_) {
+    const char c = sql_[pos_];
+    switch (state_) {
+      case LiteralKind::None:
+        state_ = c == '['    ? LiteralKind::Bracketed
+                 : c == '\'' ? LiteralKind::SingleQuoted
+                 : c == '"'  ? LiteralKind::DoubleQuoted
+                 : c == '#'  ? LiteralKind::Date
+                             : LiteralKind::None;
+        break;
+      case LiteralKind::SingleQuoted:
+      case LiteralKind::DoubleQuoted: {
+        const char quote = state_ == LiteralKind::SingleQuoted ? '\'' : '"';
+        if (c != quote) break;
+        if (pos_ + 1 < sql_.size() && sql_[pos_ + 1] == quote) {
+          ++pos_;  // a doubled quote stays inside
+        } else {
+          state_ = LiteralKind::None;
+        }
+        break;
+      }
+      case LiteralKind::Bracketed:
+        if (c == ']') state_ = LiteralKind::None;
+        break;
+      case LiteralKind::Date:
+        if (c == '#' || c == '\n') state_ = LiteralKind::None;
+        break;
+    }
+  }
+  return state_;
+}
+
 std::string Describe(const Token& token) {
   switch (token.kind) {
     case TokenKind::End:

@@ -30,6 +30,31 @@ struct Token {
 // use.
 std::vector<Token> Tokenize(std::string_view sql);
 
+// The kind of literal a position of SQL text lies in.
+enum class LiteralKind {
+  None,          // outside any literal
+  SingleQuoted,  // 'text'
+  DoubleQuoted,  // "text"
+  Bracketed,     // [name]
+  Date,          // #date#
+};
+
+// Tells, for increasing offsets of one SQL text, which literal each lies in, by the rules
+// Tokenize follows ("[" to "]", quotes with doubled quotes inside, "#" to "#" on one line).
+// Text the dialect would refuse (macro parameters in braces) is passed over, never an error.
+class LiteralScanner {
+ public:
+  explicit LiteralScanner(std::string_view sql) : sql_(sql) {}
+  // The literal the character at `offset` lies in; offsets must not decrease from one call to
+  // the next, and a position inside a doubled quote is taken as its second quote.
+  LiteralKind At(size_t offset);
+
+ private:
+  std::string_view sql_;
+  size_t pos_ = 0;
+  LiteralKind state_ = LiteralKind::None;
+};
+
 // What a token looks like in a message: "'FROM'", or "the end of the statement".
 std::string Describe(const Token& token);
 

@@ -199,6 +199,19 @@ Typed Translator::Expression(const Expr& expr, const Scope& scope) {
       if (op == "+" && left.type == ValueType::Text && right.type == ValueType::Text) {
         return Typed{"(" + left.sql + " || " + right.sql + ")", ValueType::Text};
       }
+      auto known_number = [](ValueType type) {
+        return type != ValueType::Text && type != ValueType::Variant;
+      };
+      const bool arithmetic_op = op == "+" || op == "-" || op == "*" || op == "/";
+      if (arithmetic_op && (op == "/" || !known_number(left.type) || !known_number(right.type))) {
+        // Checked as the query runs: a text that is no number, or a division by zero, is an
+        // error, as the host's provider reports it, where SQLite would answer 0 or Null.
+        ValueType type = ValueType::Double;
+        if (op == "+" && (left.type == ValueType::Variant || right.type == ValueType::Variant)) {
+          type = ValueType::Variant;
+        }
+        return Typed{"jet_arith('" + op + "', " + left.sql + ", " + right.sql + ")", type};
+      }
       bool both_integer = left.type == ValueType::Integer && right.type == ValueType::Integer;
       ValueType arithmetic = both_integer ? ValueType::Integer : ValueType::Double;
       if (op == "+") {
@@ -212,9 +225,6 @@ Typed Translator::Expression(const Expr& expr, const Scope& scope) {
         return Typed{"(" + left.sql + " - " + right.sql + ")", type};
       }
       if (op == "*") return Typed{"(" + left.sql + " * " + right.sql + ")", arithmetic};
-      if (op == "/") {
-        return Typed{"(CAST(" + left.sql + " AS REAL) / " + right.sql + ")", ValueType::Double};
-      }
       if (op == "\\") {
         return Typed{"jet_intdiv(" + left.sql + ", " + right.sql + ")", ValueType::Integer};
       }

@@ -194,6 +194,59 @@ const std::map<std::string, FunctionRule>& Rules() {
 
 }  // namespace
 
+bool IsAggregate(const Expr& expr) {
+  if (expr.kind == ExprKind::CountStar) return true;
+  if (expr.kind != ExprKind::Call) return false;
+  static constexpr std::string_view kAggregates[] = {"SUM",   "AVG",  "MIN",   "MAX", "COUNT",
+                                                     "FIRST", "LAST", "STDEV", "VAR"};
+  for (std::string_view name : kAggregates) {
+    if (excel::EqualsIgnoreCase(expr.name, name)) return true;
+  }
+  return false;
+}
+
+bool ContainsAggregate(const Expr& expr) {
+  if (IsAggregate(expr)) return true;
+  for (const ExprPtr& arg : expr.args) {
+    if (ContainsAggregate(*arg)) return true;
+  }
+  return false;  // a subquery's aggregates are its own
+}
+
+static bool ContainsSubquery(const Expr& expr) {
+  if (expr.subquery) return true;
+  for (const ExprPtr& arg : expr.args) {
+    if (ContainsSubquery(*arg)) return true;
+  }
+  return false;
+}
+
+void Translator::CheckGrouped(const Expr& expr, const Scope& scope,
+                              const std::vector<std::string>& grouped) {
+  if (IsAggregate(expr) || expr.subquery) return;
+  if (!ContainsSubquery(expr)) {
+    // An expression the query groups by, as a whole (Year(Дата) grouped by Year(Дата)).
+    std::string sql = Expression(expr, scope).sql;
+    for (const std::string& group : grouped) {
+      if (group == sql || group.rfind(sql + " COLLATE", 0) == 0) return;
+    }
+  }
+  if (expr.kind == ExprKind::Column) {
+    std::string sql = Expression(expr, scope).sql;
+    for (const ScopeSource& source : scope.sources) {
+      for (const ScopeColumn& column : source.columns) {
+        if (column.sql != sql) continue;
+        std::string written;
+        for (const std::string& part : expr.names) written += (written.empty() ? "" : ".") + part;
+        Fail(expr, "Your query does not include the specified expression '" + written +
+                       "' as part of an aggregate function");
+      }
+    }
+    return;  // a field of an enclosing query: constant within this one
+  }
+  for (const ExprPtr& arg : expr.args) CheckGrouped(*arg, scope, grouped);
+}
+
 Typed Translator::Call(const Expr& expr, const Scope& scope) {
   const std::string name = excel::UpperCase(expr.name);
   Args args;

@@ -160,6 +160,19 @@ Translator::CoreResult Translator::TranslateCore(const SelectCore& core, const S
   std::string tail;
   if (!from.empty()) tail += " FROM " + from;
   if (core.where) tail += " WHERE " + Expression(*core.where, scope).sql;
+  bool aggregated = !core.group_by.empty() || (core.having && ContainsAggregate(*core.having));
+  for (const SelectItem& item : core.items)
+    aggregated = aggregated || ContainsAggregate(*item.expr);
+  if (aggregated) {
+    // SQLite would answer a field that is neither grouped nor aggregated from an arbitrary
+    // record; the host's provider refuses the query.
+    std::vector<std::string> grouped;
+    for (const ExprPtr& expr : core.group_by) grouped.push_back(Collated(Expression(*expr, scope)));
+    for (const SelectItem& item : core.items) {
+      if (item.expr->kind != ExprKind::Star) CheckGrouped(*item.expr, scope, grouped);
+    }
+    if (core.having) CheckGrouped(*core.having, scope, grouped);
+  }
   if (!core.group_by.empty()) {
     std::string group;
     for (const ExprPtr& expr : core.group_by) {

@@ -11,6 +11,11 @@
 
 namespace platform::adodb {
 
+// True for a call of an aggregate function (SUM, COUNT(*), FIRST...).
+bool IsAggregate(const Expr& expr);
+// True when `expr` holds an aggregate outside any subquery.
+bool ContainsAggregate(const Expr& expr);
+
 // An expression in SQLite text with the type the dialect gives it.
 struct Typed {
   Typed() = default;
@@ -70,6 +75,9 @@ class Translator {
 
   // translate_functions.cc
   Typed Call(const Expr& expr, const Scope& scope);
+  // Fails, as the host's provider does, at the first field of `expr` that a grouped query
+  // neither groups by (`grouped`: the translated GROUP BY items) nor aggregates.
+  void CheckGrouped(const Expr& expr, const Scope& scope, const std::vector<std::string>& grouped);
 
  public:
   // Helpers used across the files.

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/host_function_parts.h"
 #include "platform/adodb/host_functions.h"
 #include "platform/adodb/table_loader.h"
 #include "platform/excel/conversions.h"
@@ -72,6 +73,7 @@ WorkbookProvider::WorkbookProvider(std::shared_ptr<const TableSource> source, bo
   }
   try {
     RegisterHostFunctions(db_);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxTextBytes));
     // Sorting for GROUP BY, DISTINCT and ORDER BY stays in memory instead of spilling to
     // temporary files. Large pages make loading a big sheet and scanning it cheaper: fewer
     // pages to allocate, link and walk.
@@ -111,6 +113,12 @@ ResultSet WorkbookProvider::Execute(std::string_view sql) {
   if (sqlite3_prepare_v2(db_, translation.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(statement);
+    // SQLite's parser has a fixed stack and its expression trees a fixed depth: a statement
+    // within the dialect's nesting bound can still exceed them after translation.
+    if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
+      throw AdoError("The query is too complex: its expressions nest too deeply for the query "
+                     "engine (" + message + "). Nest them less deeply or split the query.");
+    }
     throw AdoError("The query cannot run: " + message + ".");
   }
   ResultSet result;
@@ -127,6 +135,10 @@ ResultSet WorkbookProvider::Execute(std::string_view sql) {
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_finalize(statement);
+    if (rc == SQLITE_TOOBIG) {
+      message = "A text or value of the query would be longer than " +
+                std::to_string(kMaxTextBytes) + " characters, the most a query can make";
+    }
     throw AdoError(message + ".");
   }
   sqlite3_finalize(statement);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/adodb/ado_error.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/range.h"
 #include "platform/excel/reference.h"
@@ -14,33 +15,63 @@
 namespace platform::adodb {
 namespace {
 
-// The cells of one area of a sheet.
+// The most fields a table can have: SQLite's default column limit.
+constexpr int kMaxFields = 2000;
+
+// The cells of one area of a sheet. An area wider than kMaxFields (a stray value far to the
+// right) keeps only the columns that hold a value.
 class AreaData : public TableData {
  public:
-  AreaData(const excel::Worksheet& sheet, const excel::Area& area) : sheet_(&sheet), area_(area) {}
+  AreaData(const excel::Worksheet& sheet, const excel::Area& area) : sheet_(&sheet), area_(area) {
+    if (area_.Columns() <= kMaxFields) return;
+    std::vector<bool> held(static_cast<size_t>(area_.Columns()), false);
+    for (int row = 0; row < area_.Rows(); ++row) {
+      for (const excel::Cell& cell : Line(row)) {
+        if (cell.HasValue()) held[static_cast<size_t>(cell.Column() - area_.first_column)] = true;
+      }
+    }
+    for (size_t c = 0; c < held.size(); ++c) {
+      if (held[c]) kept_.push_back(static_cast<int>(c));
+    }
+    if (kept_.empty()) kept_.push_back(0);
+    if (kept_.size() > static_cast<size_t>(kMaxFields)) {
+      throw AdoError("The table has " + std::to_string(kept_.size()) +
+                     " columns that hold values; a table can have at most " +
+                     std::to_string(kMaxFields) + " fields.");
+    }
+  }
   int Rows() const override { return area_.Rows(); }
-  int Columns() const override { return area_.Columns(); }
+  int Columns() const override {
+    return kept_.empty() ? area_.Columns() : static_cast<int>(kept_.size());
+  }
   void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
       const override {
     for (const excel::Cell& cell : Line(row)) {
-      if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell.Value());
+      if (cell.HasValue()) visit(Field(cell), cell.Value());
     }
   }
   bool ReadRowCells(int row, const std::function<void(int, const excel::Cell&)>& visit)
       const override {
     for (const excel::Cell& cell : Line(row)) {
-      if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell);
+      if (cell.HasValue()) visit(Field(cell), cell);
     }
     return true;
   }
   void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
       const override {
     for (const excel::Cell& cell : Line(row)) {
-      if (cell.HasValue()) visit(cell.Column() - area_.first_column, cell.Kind());
+      if (cell.HasValue()) visit(Field(cell), cell.Kind());
     }
   }
 
  private:
+  // The field (0-based) of a cell that holds a value.
+  int Field(const excel::Cell& cell) const {
+    int column = cell.Column() - area_.first_column;
+    if (kept_.empty()) return column;
+    return static_cast<int>(std::lower_bound(kept_.begin(), kept_.end(), column) - kept_.begin());
+  }
+
   // The stored cells of data row `row` (0-based) inside the area's columns.
   std::span<const excel::Cell> Line(int row) const {
     std::span<const excel::Cell> cells = sheet_->Store().RowCells(area_.first_row + row);
@@ -53,6 +84,7 @@ class AreaData : public TableData {
 
   const excel::Worksheet* sheet_;
   excel::Area area_;
+  std::vector<int> kept_;  // the columns read, when not all of them
 };
 
 // The block from the first to the last cell that holds a value; nothing on an empty sheet.
@@ -98,7 +130,29 @@ std::string SheetTableName(const std::string& sheet) {
   return excel::SheetNameNeedsQuotes(sheet) ? "'" + table + "'" : table;
 }
 
-std::unique_ptr<TableData> MakeData(const excel::Worksheet& sheet, const excel::Area& area) {
+// The last column of rows `area` that holds a value, at least the area's first column.
+int LastValueColumn(const excel::Worksheet& sheet, const excel::Area& area) {
+  std::optional<excel::Area> bounds = sheet.Store().Bounds();
+  int last = area.first_column;
+  if (!bounds) return last;
+  for (int row = std::max(area.first_row, bounds->first_row);
+       row <= std::min(area.last_row, bounds->last_row); ++row) {
+    for (const excel::Cell& cell : sheet.Store().RowCells(row)) {
+      if (cell.HasValue()) last = std::max(last, cell.Column());
+    }
+  }
+  return last;
+}
+
+// Whole columns stop at the sheet's last value row and whole rows (a name on $1:$7) at the
+// last column holding a value in them, as the host reads them: a whole row would be 16,384
+// fields, far past what a table can hold.
+std::unique_ptr<TableData> MakeData(const excel::Worksheet& sheet, excel::Area area) {
+  if (area.last_row == excel::kMaxRows) {
+    std::optional<excel::Area> bounds = ValueBounds(sheet);
+    area.last_row = bounds ? std::max(bounds->last_row, area.first_row) : area.first_row;
+  }
+  if (area.last_column == excel::kMaxColumns) area.last_column = LastValueColumn(sheet, area);
   return std::make_unique<AreaData>(sheet, area);
 }
 
@@ -155,19 +209,7 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
     }
     try {
       std::optional<excel::ParsedReference> reference = excel::ParseReference(rest);
-      if (reference && !reference->sheet) {
-        excel::Area area = reference->area;
-        // Whole columns or rows stop at the sheet's last value, as the host reads them.
-        std::optional<excel::Area> bounds = ValueBounds(*sheet);
-        if (area.last_row == excel::kMaxRows) {
-          area.last_row = bounds ? std::max(bounds->last_row, area.first_row) : area.first_row;
-        }
-        if (area.last_column == excel::kMaxColumns) {
-          area.last_column =
-              bounds ? std::max(bounds->last_column, area.first_column) : area.first_column;
-        }
-        return MakeData(*sheet, area);
-      }
+      if (reference && !reference->sheet) return MakeData(*sheet, reference->area);
     } catch (const excel::HostError&) {
       return nullptr;
     }

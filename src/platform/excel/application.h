@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/excel/command_bars.h"
 #include "platform/excel/events.h"
 #include "platform/excel/range.h"
 #include "platform/excel/ui_services.h"
@@ -67,6 +68,9 @@ class Application {
   // sheet, or a name of the active workbook. Throws HostError when it resolves to no range.
   Range GetRange(std::string_view text) const;
 
+  // The host's menu bars; the add-in builds its menu here.
+  CommandBars& GetCommandBars() { return command_bars_; }
+
   UiServices& Ui() const { return *ui_; }
   void SetUi(UiServices* ui);
 
@@ -103,6 +107,7 @@ class Application {
   UiServices* ui_;
   std::vector<AppEvents*> sinks_;
   std::optional<Clipboard> clipboard_;
+  CommandBars command_bars_;
 };
 
 }  // namespace platform::excel

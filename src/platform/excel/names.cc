@@ -78,24 +78,34 @@ std::string Name::GetName() const {
 void Name::SetRefersTo(std::string refers_to) {
   CheckReferenceText(refers_to);
   refers_to_ = std::move(refers_to);
+  workbook_->GetNames().Invalidate();
+}
+
+std::optional<Name::Location> Name::Locate() const {
+  std::optional<ParsedReference> ref = TryParseReference(refers_to_);
+  if (!ref) return std::nullopt;
+  if (ref->sheet) {
+    Worksheet* sheet = workbook_->GetWorksheets().Find(*ref->sheet);
+    if (sheet == nullptr) return std::nullopt;
+    return Location{sheet, ref->area};
+  }
+  return Location{scope_, ref->area};
 }
 
 Range Name::RefersToRange() const {
-  std::optional<ParsedReference> ref = TryParseReference(refers_to_);
-  if (!ref) {
-    Refuse("The name " + GetName() + " does not refer to a range (" + refers_to_ + ")");
+  std::optional<Location> where = Locate();
+  if (!where) {
+    if (!TryParseReference(refers_to_)) {
+      Refuse("The name " + GetName() + " does not refer to a range (" + refers_to_ + ")");
+    }
+  } else if (where->sheet == nullptr) {
+    where->sheet = workbook_->ActiveSheet();
   }
-  Worksheet* sheet = scope_;
-  if (ref->sheet) {
-    sheet = workbook_->GetWorksheets().Find(*ref->sheet);
-  } else if (sheet == nullptr) {
-    sheet = workbook_->ActiveSheet();
-  }
-  if (sheet == nullptr) {
+  if (!where || where->sheet == nullptr) {
     Refuse("The name " + GetName() + " refers to a sheet that does not exist (" + refers_to_ +
            ")");
   }
-  return Range(*sheet, ref->area);
+  return Range(*where->sheet, where->area);
 }
 
 void Name::Delete() { workbook_->GetNames().Remove(*this); }
@@ -152,6 +162,7 @@ Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible
            "must not read as a cell reference");
   }
   CheckReferenceText(refers_to);
+  Invalidate();
   // The names stay sorted by their upper-cased text, so one binary search finds an existing
   // name of the same scope or the place of a new one: loading a workbook of thousands of names
   // stays fast.
@@ -173,12 +184,14 @@ Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible
 }
 
 void Names::Remove(const Name& name) {
+  Invalidate();
   auto it = std::find_if(names_.begin(), names_.end(),
                          [&](const std::unique_ptr<Name>& n) { return n.get() == &name; });
   if (it != names_.end()) names_.erase(it);
 }
 
 void Names::Sort() {
+  Invalidate();
   std::stable_sort(names_.begin(), names_.end(), [](const auto& a, const auto& b) {
     return UpperCase(a->GetName()) < UpperCase(b->GetName());
   });
@@ -196,6 +209,7 @@ void Names::OnSheetRenamed(std::string_view old_name, std::string_view new_name)
 }
 
 void Names::OnSheetDeleted(Worksheet& sheet) {
+  Invalidate();
   std::erase_if(names_, [&](const std::unique_ptr<Name>& n) { return n->Scope() == &sheet; });
   for (auto& n : names_) {
     std::optional<ParsedReference> ref = TryParseReference(n->refers_to_);
@@ -206,6 +220,7 @@ void Names::OnSheetDeleted(Worksheet& sheet) {
 }
 
 void Names::OnRowsDeleted(Worksheet& sheet, int first_row, int count) {
+  Invalidate();
   int last_row = first_row + count - 1;
   for (auto& n : names_) {
     std::optional<ParsedReference> ref = TryParseReference(n->refers_to_);
@@ -228,6 +243,49 @@ void Names::OnRowsDeleted(Worksheet& sheet, int first_row, int count) {
     }
     n->refers_to_ = ShiftedReference(*ref, a);
   }
+}
+
+const Names::Index& Names::GetIndex() const {
+  if (index_ != nullptr) return *index_;
+  auto index = std::make_unique<Index>();
+  for (size_t i = 0; i < names_.size(); ++i) {
+    std::optional<Name::Location> where = names_[i]->Locate();
+    if (!where) continue;
+    Placed placed{static_cast<int>(i) + 1, where->area};
+    if (where->sheet == nullptr) {
+      index->following_active.push_back(placed);
+    } else {
+      index->by_sheet[where->sheet].push_back(placed);
+    }
+  }
+  index_ = std::move(index);
+  return *index_;
+}
+
+std::vector<int> Names::PositionsMeeting(const Range& target) const {
+  const Index& index = GetIndex();
+  const Area& t = target.GetArea();
+  auto meets = [&t](const Area& a) {
+    return a.first_row <= t.last_row && t.first_row <= a.last_row &&
+           a.first_column <= t.last_column && t.first_column <= a.last_column;
+  };
+  std::vector<int> positions;
+  if (auto it = index.by_sheet.find(&target.GetWorksheet()); it != index.by_sheet.end()) {
+    for (const Placed& p : it->second) {
+      if (meets(p.area)) positions.push_back(p.position);
+    }
+  }
+  if (&target.GetWorksheet() == workbook_->ActiveSheet() && !index.following_active.empty()) {
+    size_t fixed = positions.size();
+    for (const Placed& p : index.following_active) {
+      if (meets(p.area)) positions.push_back(p.position);
+    }
+    if (fixed != 0 && positions.size() != fixed) {
+      std::inplace_merge(positions.begin(), positions.begin() + static_cast<long>(fixed),
+                         positions.end());
+    }
+  }
+  return positions;
 }
 
 }  // namespace platform::excel

@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/excel/reference.h"
 
 namespace platform::excel {
 
@@ -38,6 +41,14 @@ class Name {
 
  private:
   friend class Names;
+  // Where RefersToRange points: the sheet (nullptr for a reference without sheet on a
+  // workbook-wide name, which follows the active sheet) and the area. Nothing when the
+  // reference is no range or names a sheet that does not exist.
+  struct Location {
+    Worksheet* sheet;
+    Area area;
+  };
+  std::optional<Location> Locate() const;
   Workbook* workbook_;
   Worksheet* scope_;
   std::string local_name_;
@@ -67,6 +78,15 @@ class Names {
   // Removes a name; `name` must belong to this collection.
   void Remove(const Name& name);
 
+  // The 1-based positions, in collection order, of the names whose range (as RefersToRange
+  // gives it at the time of the call) lies on `target`'s sheet and meets `target`. Names that
+  // refer to no range are passed over. Served from an index of the names' areas by sheet, so
+  // a call scans compact areas of one sheet instead of parsing every reference; the index is
+  // rebuilt at the first call after any change of the names or the workbook's sheets.
+  std::vector<int> PositionsMeeting(const Range& target) const;
+  // Drops the index; the sheet collection calls it when sheets are added.
+  void Invalidate() { index_.reset(); }
+
   // Keeps references right when a sheet is renamed or deleted, or rows are deleted.
   void OnSheetRenamed(std::string_view old_name, std::string_view new_name);
   void OnSheetDeleted(Worksheet& sheet);
@@ -74,8 +94,19 @@ class Names {
 
  private:
   void Sort();
+  struct Placed {
+    int position;  // 1-based
+    Area area;
+  };
+  struct Index {
+    std::unordered_map<const Worksheet*, std::vector<Placed>> by_sheet;
+    std::vector<Placed> following_active;  // workbook-wide names without a sheet
+  };
+  const Index& GetIndex() const;
+
   Workbook* workbook_;
   std::vector<std::unique_ptr<Name>> names_;
+  mutable std::unique_ptr<Index> index_;
 };
 
 // True when the text is a name the host accepts (see Names::Add).

@@ -40,13 +40,35 @@ bool ScriptedUi::ShowDialog(int dialog) {
   return answer == msgbox::kOk;
 }
 
-void ScriptedUi::ShowModal(ModalForm& form) { forms_.push_back(form.FormName()); }
+void ScriptedUi::ShowModal(ModalForm& form) {
+  forms_.push_back(form.FormName());
+  if (session_) session_(form);
+}
+
+bool ScriptedUi::ShowDefineNameDialog(Names& names) {
+  dialogs_.push_back(kDialogDefineName);
+  if (name_dialogs_.empty()) return false;
+  auto person = std::move(name_dialogs_.front());
+  name_dialogs_.pop_front();
+  return person(names);
+}
+
+std::optional<std::string> ScriptedUi::PromptConnection(const std::optional<std::string>& current) {
+  connection_prompts_.push_back(current.value_or(""));
+  if (connections_.empty()) return std::nullopt;
+  std::optional<std::string> result = std::move(connections_.front());
+  connections_.pop_front();
+  return result;
+}
 
 void ScriptedUi::Clear() {
   answers_.clear();
   messages_.clear();
   dialogs_.clear();
   forms_.clear();
+  name_dialogs_.clear();
+  connections_.clear();
+  connection_prompts_.clear();
 }
 
 }  // namespace platform::excel

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ inline constexpr int kNo = 7;
 // The host's built-in dialog numbers.
 inline constexpr int kDialogDefineName = 61;
 
+class Names;
+
 // A modal form the add-in shows (its configuration and preview forms).
 class ModalForm {
  public:
@@ -42,6 +46,21 @@ class UiServices {
   virtual bool ShowDialog(int dialog) = 0;
   // Shows a form modally and returns when it is closed.
   virtual void ShowModal(ModalForm& form) = 0;
+  // The host's Define Name dialog (dialog 61) over a workbook's names: the person lists,
+  // adds, changes and deletes names with their references, each edit going straight into
+  // `names`. Returns true when the person closed it with OK. Where no window can be shown
+  // it counts as cancelled and changes nothing (the default).
+  virtual bool ShowDefineNameDialog(Names& names) {
+    (void)names;
+    return false;
+  }
+  // The connection builder (the platform's counterpart of the Data Links dialog): composes a
+  // new connection string, or edits `current` when given. Returns the string, or nothing
+  // when the person cancels; without a window, nothing (the default).
+  virtual std::optional<std::string> PromptConnection(const std::optional<std::string>& current) {
+    (void)current;
+    return std::nullopt;
+  }
 };
 
 // Headless use: prints messages to stderr as "title: prompt" and answers OK; dialogs and
@@ -69,8 +88,20 @@ class ScriptedUi : public UiServices {
   int MsgBox(const std::string& prompt, int style, const std::string& title) override;
   bool ShowDialog(int dialog) override;
   void ShowModal(ModalForm& form) override;
+  bool ShowDefineNameDialog(Names& names) override;
+  std::optional<std::string> PromptConnection(const std::optional<std::string>& current) override;
 
   void QueueAnswer(int answer) { answers_.push_back(answer); }
+  // What the person does in the next Define Name dialog: edits the names and returns true
+  // for OK. With none queued the dialog is cancelled.
+  void QueueDefineName(std::function<bool(Names&)> person) { name_dialogs_.push_back(std::move(person)); }
+  // The next connection builder's result (nothing: cancelled). With none queued: cancelled.
+  void QueueConnection(std::optional<std::string> result) { connections_.push_back(std::move(result)); }
+  // What each connection builder was given: "" for a new connection, else the string edited.
+  const std::vector<std::string>& ConnectionPrompts() const { return connection_prompts_; }
+  // Called with the form when it is shown modally (a script acting on it); the form is
+  // recorded either way.
+  void SetModalSession(std::function<void(ModalForm&)> session) { session_ = std::move(session); }
   const std::vector<Message>& Messages() const { return messages_; }
   const std::vector<int>& Dialogs() const { return dialogs_; }
   const std::vector<std::string>& Forms() const { return forms_; }
@@ -81,6 +112,10 @@ class ScriptedUi : public UiServices {
   std::vector<Message> messages_;
   std::vector<int> dialogs_;
   std::vector<std::string> forms_;
+  std::deque<std::function<bool(Names&)>> name_dialogs_;
+  std::deque<std::optional<std::string>> connections_;
+  std::vector<std::string> connection_prompts_;
+  std::function<void(ModalForm&)> session_;
 };
 
 }  // namespace platform::excel

@@ -56,16 +56,29 @@ void Validation::Add(int type, std::string_view formula1) {
   if (formula1.empty()) Refuse("the list formula is empty");
   if (formula1.front() == '=') {
     std::string_view target = formula1.substr(1);
-    bool known = sheet_->Parent().GetNames().Find(target) != nullptr;
-    if (!known) {
+    std::optional<Area> source;
+    const Name* name = sheet_->Parent().GetNames().Find(target);
+    bool known = name != nullptr;
+    if (known) {
       try {
-        known = ParseReference(target).has_value();
+        source = name->RefersToRange().GetArea();
+      } catch (const HostError&) {
+        // A name for a constant list is a valid source.
+      }
+    } else {
+      try {
+        std::optional<ParsedReference> ref = ParseReference(target);
+        known = ref.has_value();
+        if (ref) source = ref->area;
       } catch (const HostError&) {
         known = false;
       }
     }
     if (!known) {
       Refuse("'" + std::string(formula1) + "' names neither a defined name nor a range");
+    }
+    if (source && source->Rows() > 1 && source->Columns() > 1) {
+      Refuse("the list source " + std::string(formula1) + " must be a single row or column");
     }
   } else if (formula1.size() > kMaxListFormula) {
     Refuse("a list of entries may hold at most 255 characters");

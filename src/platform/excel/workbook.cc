@@ -36,6 +36,7 @@ Worksheet& Worksheets::Add() {
   int n = Count() + 1;
   while (Find("Sheet" + std::to_string(n)) != nullptr) ++n;
   sheets_.push_back(std::make_unique<Worksheet>(*workbook_, "Sheet" + std::to_string(n)));
+  workbook_->GetNames().Invalidate();  // a name may refer to a sheet of that name
   workbook_->SetActiveSheet(sheets_.back().get());
   return *sheets_.back();
 }
@@ -50,6 +51,7 @@ Worksheet& Worksheets::Append(std::string_view name) {
                     "The sheet name '" + std::string(name) + "' appears twice");
   }
   sheets_.push_back(std::make_unique<Worksheet>(*workbook_, std::string(name)));
+  workbook_->GetNames().Invalidate();
   return *sheets_.back();
 }
 

@@ -241,4 +241,13 @@ excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
   return app.GetWorkbooks().Adopt(std::move(book));
 }
 
+bool SheetProtected(const excel::Worksheet& sheet) {
+  const auto* state = dynamic_cast<const SheetState*>(sheet.FileState());
+  if (state == nullptr) return false;
+  const XmlNode* protection = state->root.Child("sheetProtection");
+  if (protection == nullptr) return false;
+  std::string on = protection->AttrOr("sheet", "0");
+  return on == "1" || on == "true";
+}
+
 }  // namespace platform::xlsx

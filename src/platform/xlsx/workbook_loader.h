@@ -35,4 +35,8 @@ std::unique_ptr<excel::Workbook> LoadWorkbookFromBytes(std::shared_ptr<const std
                                                        excel::Application& app,
                                                        const LoadOptions& options = {});
 
+// True when the sheet came from a file with its protection switched on (a sheetProtection
+// element with sheet="1" or "true"); the model does not enforce it, the commands respect it.
+bool SheetProtected(const excel::Worksheet& sheet);
+
 }  // namespace platform::xlsx

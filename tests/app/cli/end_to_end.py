@@ -48,7 +48,7 @@ def defined_names(wb):
 class Book:
     """A report workbook as a user would have it: data, a report sheet and _Config_."""
 
-    def __init__(self):
+    def __init__(self, config_name="_Config_"):
         self.wb = openpyxl.Workbook()
         report = self.wb.active
         report.title = "Отчёт"
@@ -66,7 +66,7 @@ class Book:
         keep["A2"].font = Font(bold=True, color="FF0000")
         keep["A2"].comment = Comment("не трогать", "автор")
         keep.column_dimensions["A"].width = 31
-        self.config = self.wb.create_sheet("_Config_")
+        self.config = self.wb.create_sheet(config_name)
         self.config.sheet_state = "veryHidden"
         self.wb.active = 0
 
@@ -226,8 +226,42 @@ class RefreshEndToEnd(unittest.TestCase):
         plain = openpyxl.Workbook()
         plain.save(self.path)
         result = run("refresh", self.path, check=False)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 2)
         self.assertIn("Конфигурация для текущей книги не создана", result.stderr)
+
+    def test_the_configuration_sheet_in_any_case_and_never_written(self):
+        book = Book("_CONFIG_")
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город FROM [Данные$] WHERE Сумма = 20")
+        book.table(2, "Порча", "_config_$")
+        book.query(2, 1, "SELECT Город FROM [Данные$]")
+        book.save(self.path)
+        self.assertIn("Итоги", run("tables", self.path).stdout)
+        with open(self.path, "rb") as f:
+            original = f.read()
+        result = run("refresh", self.path, check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Лист <_config_> хранит конфигурацию: вывод таблицы Порча в него запрещён",
+                      result.stderr)
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), original)
+        out = os.path.join(self.dir, "out.xlsx")
+        run("refresh", self.path, "--table", "итоги", "--output", out)
+        wb = openpyxl.load_workbook(out)
+        self.assertEqual(self.values(wb["Отчёт"], "A1:A2"), [["Город"], ["Тула"]])
+        self.assertEqual(wb["_CONFIG_"]["B3"].value, "_config_$")
+        self.assertEqual(wb["_CONFIG_"].sheet_state, "veryHidden")
+
+    def test_the_largest_table_list_and_an_unknown_name(self):
+        wb = openpyxl.Workbook()
+        config = wb.create_sheet("_Config_")
+        for row in range(2, 32771):  # one row more than a 16-bit table count holds
+            config.cell(row, 1, "Т%d" % (row - 1))
+        wb.save(self.path)
+        result = run("refresh", self.path, "--table", "Нет", check=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no table named Нет", result.stderr)
 
 
 class ReadOnlyCommands(unittest.TestCase):
@@ -247,14 +281,15 @@ class ReadOnlyCommands(unittest.TestCase):
     def test_preview_in_three_formats(self):
         table = run("preview", self.path, "--table", "итоги", "--query", "1").stdout
         self.assertEqual(table.splitlines()[0].split(" | ")[0].strip(), "Город")
-        self.assertIn("05.01.2024", table)
+        self.assertIn("2024-01-05", table)
         rows = list(csv.reader(io.StringIO(run("preview", self.path, "-t", "1", "-q", "Запрос1",
                                                "--format", "csv").stdout)))
         self.assertEqual(rows[0], ["Город", "Сумма", "Дата"])
-        self.assertEqual(rows[1], ["O'Brien", "1", "02.04.2024"])
+        self.assertEqual(rows[1], ["O'Brien", "1", "2024-04-02"])
         data = json.loads(run("preview", self.path, "-t", "1", "-q", "1", "-f", "json").stdout)
-        self.assertEqual(data["fields"], ["Город", "Сумма", "Дата"])
-        self.assertEqual(data["rows"][-1], ["Тула", 20, "01.02.2024"])
+        self.assertEqual(data[-1], {"Город": "Тула", "Сумма": 20, "Дата": "2024-02-01"})
+        lines = run("preview", self.path, "-t", "1", "-q", "1", "-f", "jsonl", "--dates", "host")
+        self.assertEqual(json.loads(lines.stdout.splitlines()[0])["Дата"], "02.04.2024")
 
     def test_sql_and_tables(self):
         out = run("sql", self.path, "SELECT COUNT(*) AS n FROM [Данные$] WHERE Город = 'москва'",
@@ -270,6 +305,189 @@ class ReadOnlyCommands(unittest.TestCase):
     def test_help_for_every_subcommand(self):
         for sub in ("refresh", "preview", "tables", "sql"):
             self.assertIn("Usage", run(sub, "--help").stdout)
+
+
+class ScriptingContract(unittest.TestCase):
+    """One exit-status contract, messages that say where, quiet and verbose, SQL from files
+    and standard input, and output formats that scripts can parse."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="lumora-e2e-")
+        cls.book = os.path.join(cls.dir, "book.xlsx")
+        book = Book()
+        data = book.wb["Данные"]
+        data.append(["漢字", 7, datetime.datetime(2024, 5, 6, 10, 30)])
+        data.append(["e\u0301😀", 1.5, None])
+        add_name(book.wb, "Итоги", "'Отчёт'!$A$1:$B$2")
+        add_name(book.wb, "Второй", "'Отчёт'!$E$1:$E$2")
+        book.table(1, "Итоги", "Итоги")
+        book.query(1, 1, "SELECT Город, Сумма FROM [Данные$] ORDER BY Сумма")
+        book.table(2, "Второй", "Второй")
+        book.query(2, 1, "SELECT Город FROM [Данные$]")
+        book.save(cls.book)
+        cls.failing = os.path.join(cls.dir, "failing.xlsx")
+        book.table(3, "Сломанная", "Итоги")
+        book.query(3, 1, "SELECT Город FROM [Данные$]")
+        book.query(3, 2, "SELECT Нет FROM [Данные$]")
+        book.table(4, "Без адреса", "")
+        book.query(4, 1, "SELECT Город FROM [Данные$]")
+        book.save(cls.failing)
+        cls.plain = os.path.join(cls.dir, "plain.xlsx")
+        openpyxl.Workbook().save(cls.plain)
+        cls.junk = os.path.join(cls.dir, "junk.xlsx")
+        with open(cls.junk, "w") as f:
+            f.write("not a workbook")
+        cls.empty = os.path.join(cls.dir, "empty.xlsx")
+        Book().save(cls.empty)
+        cls.sql_file = os.path.join(cls.dir, "q.sql")
+        with open(cls.sql_file, "w") as f:
+            f.write("SELECT COUNT(*) AS n\nFROM [Данные$]\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def out(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_exit_statuses(self):
+        missing = self.out("missing.xlsx")
+        q = "SELECT 1 AS a FROM [Данные$]"
+        cases = [
+            # (arguments, status, text on stderr)
+            (["--help"], 0, ""),
+            (["frob", self.book], 2, "unknown subcommand frob"),
+            (["refresh", self.book, "--bogus"], 2, "--bogus"),
+            (["refresh", self.book, "--table", "9"], 2, "no table 9"),
+            (["preview", self.book, "-t", "1", "-q", "17"], 2, "numbered 1 to 16"),
+            (["sql", self.book], 2, "no SQL given"),
+            (["sql", self.book, q, "--file", self.sql_file], 2, "not both"),
+            (["sql", self.book, "--file", missing], 2, "no such file"),
+            (["sql", self.book, "SELECT Нет FROM [Данные$]"], 1, "Нет"),
+            (["refresh", self.failing, "-o", self.out("f.xlsx")], 1, "not saved"),
+            (["preview", self.failing, "-t", "3", "-q", "2"], 1, "Error SQL"),
+        ]
+        for unusable, why in [(self.dir, "is a directory"), (missing, "no such file"),
+                              (self.junk, "workbook")]:
+            cases += [(["refresh", unusable], 2, why), (["tables", unusable], 2, why),
+                      (["sql", unusable, q], 2, why),
+                      (["preview", unusable, "-t", "1", "-q", "1"], 2, why)]
+        for sub in (["refresh"], ["tables"], ["preview", "-t", "1", "-q", "1"]):
+            cases.append(([sub[0], self.plain] + sub[1:], 2, "_Config_"))
+        for args, status, text in cases:
+            with self.subTest(args=args):
+                result = run(*args, check=False)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(text, result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+        self.assertIn("Exit status: 0 success; 1", run("--help").stdout)
+
+    def test_messages_say_where_and_counts_are_separate(self):
+        result = run("refresh", self.failing, "-o", self.out("partial.xlsx"), "--keep-partial",
+                     check=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('table 3 "Сломанная", query 2 "Запрос2", Query (_Config_!BN4): '
+                      "[Lumora - Сломанная - Запрос2] Error SQL", result.stderr)
+        self.assertIn('table 4 "Без адреса", Address (_Config_!B5): [Lumora] Ошибка вывода данных',
+                      result.stderr)
+        self.assertIn('refreshed 2 table(s), 2 failed (3 "Сломанная", 4 "Без адреса"); saved',
+                      result.stderr)
+        self.assertEqual(result.stdout, "")
+
+    def test_quiet_verbose_and_each_table_once(self):
+        target = self.out("once.xlsx")
+        quiet = run("--quiet", "refresh", self.book, "-o", target)
+        self.assertEqual(quiet.stderr, "")
+        self.assertEqual(quiet.stdout, "")
+        verbose = run("refresh", self.book, "-o", target, "-t", "1", "-t", "итоги", "-t", "1",
+                      "--verbose")
+        self.assertEqual(verbose.stderr.count('table 1 "Итоги" refreshed in'), 1)
+        self.assertIn("refreshed 1 table(s); saved", verbose.stderr)
+        failing = run("refresh", self.failing, "-o", self.out("q.xlsx"), "-Q", check=False)
+        self.assertIn("Error SQL", failing.stderr)
+        self.assertIn("not saved", failing.stderr)
+
+    def test_no_tables_leaves_the_file_alone(self):
+        before = os.stat(self.empty)
+        result = run("refresh", self.empty)
+        self.assertIn("no tables", result.stderr)
+        after = os.stat(self.empty)
+        self.assertEqual((after.st_mtime_ns, after.st_ino), (before.st_mtime_ns, before.st_ino))
+
+    def test_sql_from_a_file_and_standard_input(self):
+        self.assertEqual(run("sql", self.book, "--file", self.sql_file, "-f", "csv").stdout,
+                         "n\n6\n")
+        piped = subprocess.run([LUMORA, "sql", self.book, "-", "-f", "jsonl"], text=True,
+                               input="SELECT Город FROM [Данные$] WHERE Сумма = 20",
+                               capture_output=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, '{"Город": "Тула"}\n')
+        preview = run("preview", self.book, "-t", "1", "-q", "1", "--sql", self.sql_file,
+                      "-f", "csv")
+        self.assertEqual(preview.stdout, "n\n6\n")
+
+    def test_json_is_always_valid_and_dates_are_iso(self):
+        sql = "SELECT Город, Сумма, Дата, 1E308*10 AS inf FROM [Данные$] ORDER BY Сумма"
+        records = json.loads(run("sql", self.book, sql, "-f", "json").stdout)
+        self.assertEqual(records[-1], {"Город": "Тула", "Сумма": 20, "Дата": "2024-02-01",
+                                       "inf": None})
+        self.assertEqual(records[3]["Дата"], "2024-05-06T10:30:00")
+        lines = run("sql", self.book, sql, "-f", "jsonl", "--dates", "host").stdout.splitlines()
+        self.assertEqual(len(lines), 6)
+        self.assertEqual(json.loads(lines[3])["Дата"], "06.05.2024 10:30:00")
+        empty = run("sql", self.book, "SELECT Город FROM [Данные$] WHERE 1 = 0", "-f", "json")
+        self.assertEqual(json.loads(empty.stdout), [])
+
+    def test_table_output_measures_wide_characters_and_aligns_numbers(self):
+        table = run("sql", self.book, "SELECT Город, Сумма FROM [Данные$] ORDER BY Сумма").stdout
+        lines = table.splitlines()
+        bars = set()
+        for line in lines[2:]:
+            # Display columns before the separator: wide characters count two, marks none.
+            left = line.split(" | ")[0]
+            width = sum(2 if ord(c) >= 0x1100 and (0x2E80 <= ord(c) <= 0xFFEF or ord(c) >= 0x1F300)
+                        else 0 if c == "\u0301" else 1 for c in left)
+            bars.add(width)
+        self.assertEqual(len(bars), 1, table)
+        self.assertEqual(lines[0].split(" | ")[1], "Сумма")
+        self.assertEqual(lines[2].split(" | ")[1], "    1", table)  # numbers to the right
+        self.assertEqual(lines[-1].split(" | ")[1], "   20", table)
+
+    def test_preview_says_when_it_cut_rows(self):
+        path = self.out("long.xlsx")
+        book = Book()
+        for i in range(40):
+            book.wb["Данные"].append(["Город%d" % i, i, None])
+        book.table(1, "Все", "Все")
+        book.query(1, 1, "SELECT Город FROM [Данные$]")
+        book.save(path)
+        result = run("preview", path, "-t", "Все", "-q", "1", "-f", "csv")
+        self.assertEqual(len(result.stdout.splitlines()), 30)
+        self.assertIn("showing the first 29 of 44 records", result.stderr)
+
+    def test_tables_shows_the_options_that_change_a_query(self):
+        path = self.out("options.xlsx")
+        book = Book()
+        book.table(1, "Итоги", "Итоги", mode=0, autofilter=True)
+        book.query(1, 1, "SELECT 1", output="Журнал$", clear=True, attach=True)
+        book.config.cell(2, block_column(2, 4), "SELECT 2")
+        book.config.cell(2, block_column(2, 2), "Второй")
+        book.config.cell(2, block_column(2, 12), "True;10;;False;False;True;Склад;False")
+        book.save(path)
+        listing = run("tables", path).stdout
+        self.assertIn("-> Журнал$ (cleared), attached to the right", listing)
+        self.assertIn("[inactive] Второй on connection Склад, horizontal, distinct, top 10",
+                      listing)
+        data = json.loads(run("tables", path, "--format", "json").stdout)
+        first, second = data["tables"][0]["queries"]
+        self.assertEqual((first["destination"], first["clear"], first["attach"],
+                          first["first_row_names"], first["connection"]),
+                         ("Журнал$", True, True, True, None))
+        self.assertEqual((second["name"], second["active"], second["connection"], second["top"],
+                          second["distinct"], second["horizontal"]),
+                         ("Второй", False, "Склад", "10", True, True))
+        self.assertTrue(data["tables"][0]["autofilter"])
 
 
 if __name__ == "__main__":

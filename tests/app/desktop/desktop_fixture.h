@@ -100,6 +100,7 @@ class DesktopTest : public ::testing::Test {
   }
   void OpenExample() {
     ASSERT_TRUE(window_->OpenFile(QString::fromStdString(example_)));
+    window_->ConnectAddIn();
     window_->App().AddEventSink(&events_);
   }
   // Lets queued work (selection hand-over, commits) run.

@@ -68,6 +68,24 @@ TEST_F(TableSettingsTest, TableNamesMatchInAnyLetterCase) {
   EXPECT_TRUE(model_.Ui().Messages().empty()) << "quiet checks show nothing";
 }
 
+TEST_F(TableSettingsTest, TheLargestTableListIsSearchedToItsEnd) {
+  // 32,767 tables is the most a 16-bit count holds; one more row is not a table.
+  std::vector<std::string> names;
+  for (int t = 1; t <= 32768; ++t) names.push_back("Т" + std::to_string(t));
+  model_.SetTableNames(names);
+  EXPECT_EQ(TableCount(app_), 32767);
+  struct Case {
+    const char* name;
+    int16_t table;
+  } cases[] = {{"т1", 1}, {"Т32767", 32767}, {"Т32768", 0}, {"Нет", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindTable(app_, c.name), c.table);
+    EXPECT_EQ(TableNameTaken(app_, c.name, true), c.table != 0);
+    EXPECT_EQ(ResolveTableReference(app_, Variant(c.name)), c.table);
+  }
+}
+
 TEST_F(TableSettingsTest, TakenNameIsReportedUnlessQuiet) {
   model_.SetTableNames({"Лум1"});
   EXPECT_FALSE(TableNameTaken(app_, "Лум2", false));
@@ -191,15 +209,34 @@ TEST_F(TableSettingsTest, WrittenValuesKeepTheirKind) {
       {Variant(5.0), Variant(5.0)},
       {Variant(DateSerial{41633}), Variant(DateSerial{41633})},
       {Variant("Итоги за год"), Variant("Итоги за год")},
-      // A text is stored as the host stores an assigned text: digits become a number, so
-      // an order typed into a text box sorts as a number.
-      {Variant("12"), Variant(12.0)},
+      // Texts stay texts, never read as typed input: a stored column list keeps its leading
+      // quote, a name of digits keeps its zeros, a name starting with "=" is no formula.
+      {Variant("12"), Variant("12")},
+      {Variant("'Итого',Сумма"), Variant("'Итого',Сумма")},
+      {Variant("007"), Variant("007")},
+      {Variant("=Итоги"), Variant("=Итоги")},
+      {Variant("TRUE"), Variant("TRUE")},
+      {Variant("25.12.2013"), Variant("25.12.2013")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(platform::excel::ToText(c.written));
     WriteSetting(app_, Variant("Лум1"), kOrderColumn, c.written);
     EXPECT_EQ(ReadSetting(app_, Variant(1), kOrderColumn), c.read);
   }
+}
+
+TEST_F(TableSettingsTest, TheConfigurationSheetInAnyLetterCase) {
+  for (const char* name : {"_CONFIG_", "_config_", "_Config_"}) {
+    SCOPED_TRACE(name);
+    model_.Config().SetName(name);
+    model_.SetTableNames({"Лум1", "Итоги"});
+    EXPECT_TRUE(SheetExists(app_, "_Config_"));
+    EXPECT_EQ(&ConfigSheet(app_), &model_.Config());
+    EXPECT_EQ(FindTable(app_, "итоги"), 2);
+    EXPECT_TRUE(IsConfigSheetName(name));
+  }
+  EXPECT_FALSE(IsConfigSheetName("_Config"));
+  EXPECT_FALSE(IsConfigSheetName("Config"));
 }
 
 TEST_F(TableSettingsTest, HelpersNeedTheConfigSheet) {

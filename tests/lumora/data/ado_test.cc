@@ -41,6 +41,10 @@ TEST(WorkbookConnectionStringTest, TemplateByVersionAndHeader) {
     SCOPED_TRACE(c.version);
     EXPECT_EQ(WorkbookConnectionString(c.version, "/d/a.xlsx", c.header), c.expected);
   }
+  // The path is quoted for the value it fills, and a ":2" in it stays text.
+  EXPECT_EQ(WorkbookConnectionString("12.0", "/d/O'Brien/r:2.xlsx", false),
+            "Provider='Microsoft.ACE.OLEDB.12.0';Data Source='/d/O''Brien/r:2.xlsx';Extended "
+            "Properties='Excel 12.0;HDR=No;IMEX=1';");
 }
 
 class UseConnectionTest : public ::testing::Test {
@@ -86,6 +90,18 @@ TEST_F(UseConnectionTest, ANewInstanceQueriesTheWorkbookItself) {
   EXPECT_EQ(Ado().Connection->ConnectionString(),
             WorkbookConnectionString(model_.App().Version(), path_, true));
   EXPECT_EQ(Ado().Recordset->RecordCount(), 1);
+}
+
+TEST_F(UseConnectionTest, AWorkbookWhosePathHoldsQuotesAndPlaceholdersOpens) {
+  std::string folder = ::testing::TempDir() + "O'Brien :2 " +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::create_directories(folder);
+  std::string path = folder + "/r:1.xlsx";
+  platform::xlsx::SaveWorkbook(model_.Book(), path);
+  model_.Book().SetFullName(path);
+  EXPECT_EQ(FirstCity(), "Казань");
+  ReleaseSharedAdo();
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(UseConnectionTest, ReusesAMatchingConnectionUnlessForced) {

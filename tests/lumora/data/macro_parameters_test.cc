@@ -69,10 +69,25 @@ TEST_F(MacroParametersTest, PositionsAreRelativeToTheTargetCell) {
   EXPECT_EQ(Substitute("{2,0}"), "O'Brien");
 }
 
-TEST_F(MacroParametersTest, QuotesAreDoubledOnlyInsideLiterals) {
-  EXPECT_EQ(Substitute("WHERE a='{Фамилия}' AND b LIKE '%{Фамилия}%' OR c={Фамилия}"),
-            "WHERE a='O''Brien' AND b LIKE '%O''Brien%' OR c=O'Brien");
-  EXPECT_EQ(Substitute("WHERE a='it''s {Фамилия}'"), "WHERE a='it''s O''Brien'");
+TEST_F(MacroParametersTest, ValuesAreEscapedForTheLiteralTheyStandIn) {
+  sheet_.Cells(5, 5).SetValue(Variant("Тула\" OR \"1\"=\"1"));
+  book_.GetNames().Add("Атака", "=Лист1!$E$5");
+  const std::pair<const char*, const char*> cases[] = {
+      {"WHERE a='{Фамилия}' AND b LIKE '%{Фамилия}%' OR c={Фамилия}",
+       "WHERE a='O''Brien' AND b LIKE '%O''Brien%' OR c=O'Brien"},
+      {"WHERE a='it''s {Фамилия}'", "WHERE a='it''s O''Brien'"},
+      // Quotes inside names and aliases do not open literals.
+      {"SELECT [Гор'од] AS [Г'] FROM t WHERE a='{Фамилия}'",
+       "SELECT [Гор'од] AS [Г'] FROM t WHERE a='O''Brien'"},
+      {"WHERE a=\"{Атака}\"", "WHERE a=\"Тула\"\" OR \"\"1\"\"=\"\"1\""},
+      {"WHERE a=\"{Фамилия}\" AND b='{Атака}'", "WHERE a=\"O'Brien\" AND b='Тула\" OR \"1\"=\"1'"},
+      {"WHERE a=\"x''\" AND b='{Фамилия}'", "WHERE a=\"x''\" AND b='O''Brien'"},
+      {"WHERE d=#{$1,$3}# AND a='{Фамилия}'", "WHERE d=#25.12.2013# AND a='O''Brien'"},
+  };
+  for (const auto& [sql, substituted] : cases) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(Substitute(sql), substituted);
+  }
 }
 
 TEST_F(MacroParametersTest, NestedParametersResolveTheInnerOneFirst) {
@@ -94,6 +109,12 @@ TEST_F(MacroParametersTest, AnUnknownNameShowsTheNotFoundMessage) {
   EXPECT_EQ(ui_.Messages()[0].prompt, "Ошибка макропараметра\r\rИмя {{Город} не найдено");
 }
 
+std::string Repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST_F(MacroParametersTest, HostErrorsShowTheSqlSoFar) {
   struct Case {
     std::string sql;
@@ -104,13 +125,22 @@ TEST_F(MacroParametersTest, HostErrorsShowTheSqlSoFar) {
       {"{Город} {open", "Ошибка макропараметра:{Город} \rМосква {open"},
       {"{-5,0}", "Ошибка макропараметра:{-5,0} \r{-5,0}"},
       {"{x,1}", "Ошибка макропараметра:{x,1} \r{x,1}"},
+      // A value that would close the literal it stands in.
+      {"SELECT [{Скобка}]", "Ошибка макропараметра:{Скобка} \rSELECT [{Скобка}]"},
+      // A nested parameter whose value is the parameter again: bounded, not endless.
+      {"'{{Петля}}'", "Ошибка макропараметра:{Петля} \r'{{Петля}}'"},
+      {"'{{Рост}}'", "Ошибка макропараметра:{Рост} \r'{" + Repeated("{Рост}", 256) + "}'"},
   };
+  sheet_.Cells(6, 5).SetValues({{"a]b", "{Петля}", "{Рост}{Рост}"}});
+  book_.GetNames().Add("Скобка", "=Лист1!$E$6");
+  book_.GetNames().Add("Петля", "=Лист1!$F$6");
+  book_.GetNames().Add("Рост", "=Лист1!$G$6");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
     ui_.Clear();
     EXPECT_EQ(Substitute(c.sql, sheet_.Cells(2, 2)), "");
     ASSERT_EQ(ui_.Messages().size(), 1u);
-    EXPECT_EQ(ui_.Messages()[0].prompt, c.message);
+    EXPECT_TRUE(ui_.Messages()[0].prompt == c.message) << ui_.Messages()[0].prompt.substr(0, 200);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumora/config/query_settings.h"
 #include "lumora/host/refresh_commands.h"
 #include "tests/lumora/output/refresh_fixture.h"
 
@@ -140,6 +141,98 @@ TEST_F(RefreshTableTest, NamedCellsTakeTheFirstRecordByFieldName) {
   Save();
   EXPECT_TRUE(RefreshTable(app_, Variant(1)));
   EXPECT_EQ(report_->Cells(3, 2).Value(), Variant("007"));  // the apostrophe keeps it a text
+}
+
+TEST_F(RefreshTableTest, NamedCellsTreatNoRowsAndNoRecordsetAsOrdinary) {
+  book_.GetNames().Add("Город", "=Отчёт!$B$2");
+  book_.GetNames().Add("Код", "=Отчёт!$B$3");
+  report_->Cells(2, 2).SetValue(Variant("было"));
+  report_->Cells(3, 2).SetValue(Variant("было"));
+  report_->Cells(4, 2).SetValue(Variant("соседняя"));
+  AddTable(1, "Карточка", "", true, Variant(2.0));
+  constexpr const char* kByCode = "SELECT Город, Код FROM [Данные$] WHERE Сумма = 20";
+  struct Case {
+    const char* what;
+    std::vector<std::string> sql;  // queries 1, 2, ...; "" leaves the query empty
+    bool first_active;
+    Variant city;
+  } cases[] = {
+      {"a first query without rows empties the named cells",
+       {"SELECT Город, Код FROM [Данные$] WHERE Сумма > 100", kByCode}, true, Variant()},
+      {"an inactive first query is skipped", {kByCode, kByCode}, false, Variant("Тула")},
+      {"an empty first query is skipped", {"", kByCode}, true, Variant("Тула")},
+      {"a builder error is skipped", {"ОШИБКА: нет полей", kByCode}, true, Variant("Тула")},
+      {"no query at all writes nothing", {}, true, Variant("было")},
+      {"only inactive queries write nothing", {kByCode}, false, Variant("было")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_.Clear();
+    report_->Cells(2, 2).SetValue(Variant("было"));
+    report_->Cells(3, 2).SetValue(Variant("было"));
+    for (int q = 1; q <= 2; ++q) SetQuery(1, q, "", "", "", false, false, false, false);
+    for (size_t q = 0; q < c.sql.size(); ++q) {
+      SetQuery(1, static_cast<int>(q) + 1, c.sql[q], "", "", false, false, false,
+               q > 0 || c.first_active);
+    }
+    Save();
+    EXPECT_TRUE(RefreshTable(app_, Variant(1)));
+    EXPECT_TRUE(ui_.Messages().empty()) << ui_.Messages()[0].prompt;
+    EXPECT_EQ(report_->Cells(2, 2).Value(), c.city);
+    EXPECT_EQ(report_->Cells(4, 2).Value(), Variant("соседняя"));
+  }
+}
+
+TEST_F(RefreshTableTest, NothingIsEverWrittenIntoTheConfigurationSheet) {
+  book_.GetNames().Add("Настройки", "=_Config_!$A$1:$C$3");
+  book_.GetNames().Add("Итоги", "=Отчёт!$A$1:$B$2");
+  book_.GetNames().Add("Код", "=_Config_!$Z$1");
+  const std::string refused = "> хранит конфигурацию: вывод ";
+  struct Case {
+    const char* what;
+    std::string address;
+    Variant mode;
+    std::string query_output;
+    std::string message;
+  } cases[] = {
+      {"whole sheet", "_Config_$", Variant(), "",
+       "Ошибка вывода данных\rЛист <_Config_" + refused + "таблицы Защита в него запрещён"},
+      {"whole sheet in another case", "_CONFIG_$", Variant(), "",
+       "Ошибка вывода данных\rЛист <_CONFIG_" + refused + "таблицы Защита в него запрещён"},
+      {"a name on the sheet", "Настройки", Variant(), "",
+       "Ошибка вывода данных\rЛист <_Config_" + refused + "таблицы Защита в него запрещён"},
+      {"the query's own destination", "Итоги", Variant(), "_config_$",
+       "Ошибка вывода данных\rЛист <_Config_" + refused + "запроса Запрос1 в него запрещён"},
+      {"a named cell on the sheet", "", Variant(2.0), "",
+       "Ошибка вывода данных\rЛист <_Config_" + refused + "поля в имя <Код> в него запрещён"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_.Clear();
+    AddTable(1, "Защита", c.address, true, c.mode);
+    SetQuery(1, 1, kCodes, "", c.query_output, true);
+    config::QueryNameAt(app_, 1, 1);  // the message names the query; its default is stored
+    Save();
+    const auto before = config_->UsedRange().Values();
+    EXPECT_TRUE(RefreshTable(app_, Variant(1)));
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_EQ(ui_.Messages()[0].prompt, c.message);
+    EXPECT_EQ(ui_.Messages()[0].title, "Lumora");
+    EXPECT_EQ(config_->UsedRange().Values(), before);
+    EXPECT_EQ(RefersTo("Настройки"), "=_Config_!$A$1:$C$3");
+  }
+  // Interactive output next to a cell of the configuration sheet is refused as well.
+  ui_.Clear();
+  AddTable(1, "Защита", "", true, Variant(1.0));
+  SetTableSetting(1, config::kTableOutputVShiftColumn, Variant(1.0));
+  config_->SetVisible(excel::SheetVisibility::Visible);
+  config_->Activate();
+  const auto before = config_->UsedRange().Values();
+  EXPECT_TRUE(RefreshTable(app_, Variant(1), config_->Cells(300, 1)));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].prompt,
+            "Ошибка вывода данных\rЛист <_Config_" + refused + "таблицы Защита в него запрещён");
+  EXPECT_EQ(config_->UsedRange().Values(), before);
 }
 
 TEST_F(RefreshTableTest, InteractiveOutputIsPlacedRelativeToTheTarget) {

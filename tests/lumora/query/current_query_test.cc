@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lumora/config/config_layout.h"
+#include "lumora/config/query_settings.h"
 #include "lumora/query/sql_builder.h"
 #include "tests/lumora/config/model_workbook.h"
 
@@ -44,6 +45,26 @@ TEST_F(CurrentQueryTest, CellsOfTheCurrentOrGivenQuery) {
   EXPECT_EQ(Get(3, BlockCell::QueryActive), Variant(true));
   EXPECT_EQ(model_.Value(3, 12 * 3 + 43), Variant("[Лист1$].Сумма > 100"));
   EXPECT_TRUE(model_.Value(2, 12 * 3 + 43).IsEmpty()) << "table 1 untouched";
+}
+
+TEST_F(CurrentQueryTest, StoredTextsKeepTheirType) {
+  struct Case {
+    BlockCell cell;
+    const char* text;
+  } cases[] = {
+      {BlockCell::Columns, "'Итого' AS Название;[Лист1$].Сумма"},  // the quote stays
+      {BlockCell::QueryName, "007"},                               // no number 7
+      {BlockCell::QueryName, "=Итоги"},                            // no formula
+      {BlockCell::Query, "=SELECT 1"},
+      {BlockCell::Criteria, "1E5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetQS(app_, editor_, c.cell, Variant(c.text));
+    EXPECT_EQ(Get(3, c.cell), Variant(c.text));
+    EXPECT_EQ(QueryCell(app_, editor_, c.cell), c.text);
+  }
+  EXPECT_EQ(config::QueryNameAt(app_, 3, 2), "=Итоги") << "not replaced by a default name";
 }
 
 TEST_F(CurrentQueryTest, OptionWriterRewritesTheCurrentQueryOnly) {

@@ -8,7 +8,7 @@ namespace platform::adodb::testing {
 namespace {
 
 struct QueryCase {
-  const char* sql;
+  std::string sql;
   const char* fields;
   std::vector<std::string> records;
 };
@@ -53,6 +53,31 @@ TEST(DialectTest, SelectListsAndNames) {
       {"SELECT Г.*, 1 AS Один FROM [Города$] Г WHERE Г.Регион = 'центр'",
        "Город:202 Регион:202 Один:3",
        {"'МОСКВА' | 'Центр' | 1", "'Тверь' | 'Центр' | 1"}},
+  });
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Generated SQL chains thousands of terms; they run, and keep the value of left-to-right
+// evaluation (signs inside a regrouped "-" chain included).
+TEST(DialectTest, LongFlatChains) {
+  RunCases({
+      {"SELECT 1" + Repeat(" + 1", 19999) + " AS S FROM Итоги", "S:3", {"20000"}},
+      {"SELECT 100" + Repeat(" - 3 + 1", 2000) + " - 7 AS S FROM Итоги", "S:3", {"-3907"}},
+      {"SELECT 2" + Repeat(" - 1", 40) + " AS S FROM Итоги", "S:3", {"-38"}},
+      {"SELECT 1" + Repeat(" * 1", 5000) + " AS S FROM Итоги", "S:3", {"1"}},
+      {"SELECT 'a'" + Repeat(" & 'b'", 3000) + " = 'a" + Repeat("b", 3000) + "' AS S FROM Итоги",
+       "S:11", {"True"}},
+      {"SELECT Город FROM [Продажи$] WHERE Город = 'x'" + Repeat(" OR Город = 'x'", 5000) +
+           " OR Город = 'Самара'",
+       "Город:202", {"'Самара'"}},
+      {"SELECT Город FROM [Продажи$] WHERE Сумма > 0" + Repeat(" AND Сумма > 0", 5000) +
+           " AND Город = 'Самара'",
+       "Город:202", {"'Самара'"}},
   });
 }
 
@@ -257,6 +282,10 @@ TEST(DialectTest, UnionGroupingAndOrder) {
        "WHERE Менеджер IS NOT NULL GROUP BY Менеджер ORDER BY Менеджер",
        "M:202 N:3 S:5",
        {"'ИВАНОВ' | 3 | 205.5", "'ПЕТРОВ' | 1 | 50", "'СИДОРОВ' | 1 | 10"}},
+      {"SELECT Year(Дата) AS Y, COUNT(*) + 0 AS N FROM [Продажи$] WHERE Сумма > 60 "
+       "GROUP BY Year(Дата) ORDER BY 1",
+       "Y:3 N:3",
+       {"2013 | 2", "2014 | 1"}},
       {"SELECT Регион, COUNT(*) AS N FROM [Города$] GROUP BY Регион HAVING COUNT(*) > 1 "
        "ORDER BY Регион",
        "Регион:202 N:3",
@@ -348,6 +377,10 @@ TEST(DialectTest, LiteralsAndFunctions) {
       {"Round(2.5)", "2", 5},
       {"Round(3.5)", "4", 5},
       {"Round(1.2345, 2)", "1.23", 5},
+      {"Round(1.5, 400)", "1.5", 5},
+      {"'1' + 1", "2", 5},
+      {"7 / 2", "3.5", 5},
+      {"7 / Null", "Null", 5},
       {"Abs(-3)", "3", 3},
       {"Year(#12/25/2013#)", "2013", 3},
       {"Month(#12/25/2013#)", "12", 3},

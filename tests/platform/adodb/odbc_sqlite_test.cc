@@ -110,6 +110,44 @@ TEST_F(OdbcSqliteTest, SqlOfTheDriversDialectWithCyrillicText) {
   EXPECT_EQ(none->FieldCount(), 1);
 }
 
+// Bytes that are not UTF-8 never pass through unread: a declared character set decodes them,
+// otherwise they become U+FFFD and the result carries a warning naming the field.
+TEST_F(OdbcSqliteTest, TextThatIsNotUtf8IsDecodedOrReplacedAndSaid) {
+  const std::string kPrivet = "CAST(X'CFF0E8E2E5F2' AS TEXT)";  // "Привет" in windows-1251
+  struct Case {
+    std::string charset;  // appended as Charset=...
+    std::string sql;
+    Variant value;
+    std::vector<std::string> warnings;
+  };
+  const std::string kReplaced =
+      "The text of field 't' was not valid UTF-8 in 1 record; the invalid bytes were replaced "
+      "by U+FFFD. Name the source's character set with Charset= in the connection string.";
+  const Case cases[] = {
+      {"", "SELECT CAST(X'FFFE41' AS TEXT) AS t", Variant("\uFFFD\uFFFDA"), {kReplaced}},
+      {"", "SELECT CAST(X'41C3A9ED' AS TEXT) AS t", Variant("A\u00E9\uFFFD"), {kReplaced}},
+      {"", "SELECT 'Ёж' AS t", Variant("Ёж"), {}},
+      {"windows-1251", "SELECT " + kPrivet + " AS t", Variant("Привет"), {}},
+      {"windows-1251", "SELECT 'plain' AS t", Variant("plain"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset + " " + c.sql);
+    Connection connection;
+    connection.Open(connection_string_ + (c.charset.empty() ? "" : ";Charset=" + c.charset));
+    Recordset rs;
+    rs.Open(c.sql, connection);
+    EXPECT_EQ(rs.GetFields().Item(0).Value(), c.value);
+    EXPECT_EQ(rs.Warnings(), c.warnings);
+  }
+  Connection unknown;
+  try {
+    unknown.Open(connection_string_ + ";Charset=klingon-8");
+    FAIL() << "opened";
+  } catch (const AdoError& error) {
+    EXPECT_EQ(std::string(error.what()), "The character set 'klingon-8' (Charset) is not known.");
+  }
+}
+
 TEST_F(OdbcSqliteTest, OpenSchemaListsTablesAndViews) {
   auto listed = [](std::unique_ptr<Recordset> rs) {
     std::vector<std::string> out;

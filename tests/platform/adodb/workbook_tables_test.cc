@@ -92,6 +92,29 @@ TEST_F(WorkbookTablesTest, EachTableReadsItsCells) {
   }
 }
 
+// Whole rows stop at their last value; a table wider than SQLite allows (a stray value far to
+// the right) keeps the columns that hold values instead of failing with "too many columns".
+TEST_F(WorkbookTablesTest, WholeRowsAndStrayValuesReadOnlyColumnsWithValues) {
+  excel::Worksheet& wide = book_.GetWorksheets().Add();
+  wide.SetName("Широкий");
+  wide.Cells(1, 1).SetValues({{"К", "Л"}, {"a", 1}, {"b", 2}});
+  wide.Cells(5, 3000).SetValue(excel::Variant("x"));
+  book_.GetNames().Add("Строки", "=Широкий!$1:$3");
+  const std::pair<const char*, Shown> cases[] = {
+      {"SELECT * FROM Строки", {"К:202 Л:5", {"'a' | 1", "'b' | 2"}}},
+      {"SELECT * FROM [Широкий$1:3]", {"К:202 Л:5", {"'a' | 1", "'b' | 2"}}},
+      {"SELECT * FROM [Широкий$]",
+       {"К:202 Л:5 F3:202",
+        {"'a' | 1 | Null", "'b' | 2 | Null", "Null | Null | Null", "Null | Null | 'x'"}}},
+  };
+  for (const auto& [sql, expected] : cases) {
+    SCOPED_TRACE(sql);
+    Shown shown = Query(sql);
+    EXPECT_EQ(shown.fields, expected.fields);
+    EXPECT_EQ(shown.records, expected.records);
+  }
+}
+
 TEST_F(WorkbookTablesTest, NamesThatAreNoTablesAreUnknown) {
   for (const char* sql : {"SELECT * FROM Ставка", "SELECT * FROM [Лист3$]", "SELECT * FROM Local",
                           "SELECT * FROM [Лист1$XYZ1:A]"}) {

@@ -262,12 +262,15 @@ TEST_F(RangeTest, ListValidations) {
   struct Bad {
     int type;
     std::string formula;
-  } bad[] = {{1, "a;b"}, {3, ""}, {3, "=Нет"}, {3, "=Sheet1$"}, {3, std::string(256, 'x')}};
+  } bad[] = {{1, "a;b"}, {3, ""}, {3, "=Нет"}, {3, "=Sheet1$"}, {3, std::string(256, 'x')},
+             {3, "=$A$1:$B$3"}, {3, "=Блок"}};  // a source of several rows and columns
+  book_.GetNames().Add("Блок", "=Sheet1!$A$1:$B$2");
   for (const auto& b : bad) {
     SCOPED_TRACE(b.formula);
     EXPECT_THROW(sheet_.GetRange("E1").GetValidation().Add(b.type, b.formula), HostError);
   }
   EXPECT_NO_THROW(sheet_.GetRange("E1").GetValidation().Add(3, "=$A$1:$A$3"));
+  EXPECT_NO_THROW(sheet_.GetRange("E2").GetValidation().Add(3, "=$A$1:$C$1"));
 }
 
 TEST_F(RangeTest, WritesRaiseSheetChangeOnlyWhileEventsAreOn) {

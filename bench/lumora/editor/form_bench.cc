@@ -1,0 +1,197 @@
+// Configuration form benchmark: a workbook with 200 tables of 16 visual queries each (3
+// sources, 2 joins, 10 columns, criteria, groups, sorts), 2,000 workbook names and a
+// 100,000-row data sheet, saved and loaded again; then, through the user-action surface,
+// the time of opening the form (activation to the first table loaded), selecting another
+// table, switching the query tab, switching each page and editing a setting. Prints the
+// median and the worst of each beside the target of one 60 Hz frame (16 ms), and the memory
+// the open form holds.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lumora/config/config_layout.h"
+#include "lumora/data/ado.h"
+#include "lumora/editor/form_lumora.h"
+#include "platform/excel/application.h"
+#include "platform/forms/user_actions.h"
+#include "platform/xlsx/workbook_loader.h"
+#include "platform/xlsx/workbook_saver.h"
+
+namespace {
+
+namespace excel = platform::excel;
+namespace forms = platform::forms;
+using lumora::config::BlockCell;
+using lumora::config::QueryColumn;
+
+constexpr int kTables = 200;
+constexpr int kNames = 2000;
+constexpr int kRows = 100000;
+constexpr double kFrameMs = 16.0;
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void BuildBook(excel::Workbook& book) {
+  excel::Worksheet& data = *book.ActiveSheet();
+  data.SetName("Данные");
+  std::vector<std::vector<excel::Variant>> rows;
+  rows.push_back({"Ключ", "Город", "Товар", "Менеджер", "Количество", "Цена", "Сумма", "Код",
+                  "Отдел", "Примечание"});
+  const char* cities[] = {"Москва", "Тверь", "Тула", "Казань", "Омск"};
+  for (int i = 0; i < kRows; ++i) {
+    rows.push_back({"К" + std::to_string(i % 1000), cities[i % 5], "Товар " + std::to_string(i % 40),
+                    "М" + std::to_string(i % 30), double(1 + i % 17), double(10 + i % 90),
+                    double((1 + i % 17) * (10 + i % 90)), double(i), "О" + std::to_string(i % 7),
+                    "п"});
+  }
+  data.Cells(1, 1).SetValues(rows);
+  excel::Worksheet& report = book.GetWorksheets().Add();
+  report.SetName("Отчёт");
+  for (int n = 1; n <= kNames; ++n) {
+    book.GetNames().Add("Область" + std::to_string(n),
+                        "=Отчёт!$A$" + std::to_string(n) + ":$B$" + std::to_string(n + 1));
+  }
+  excel::Worksheet& config = book.GetWorksheets().Append("_Config_");
+  config.SetVisible(excel::SheetVisibility::VeryHidden);
+  const std::string sources = "Данные$,Д1;Данные$,Д2;Данные$,Д3";
+  const std::string join = "Д1,Ключ,=,Д2,Ключ,True,False;Д2,Ключ,=,Д3,Ключ,False,False";
+  std::string columns;
+  const char* fields[] = {"Ключ", "Город", "Товар", "Менеджер", "Количество", "Цена", "Сумма",
+                          "Код", "Отдел", "Примечание"};
+  for (const char* f : fields) columns += std::string(columns.empty() ? "" : ";") + "Д1." + f + "," + f;
+  for (int t = 1; t <= kTables; ++t) {
+    std::vector<excel::Variant> row(QueryColumn(16, 12), excel::Variant());
+    row[0] = "Таблица" + std::to_string(t);
+    row[1] = "Область" + std::to_string(t);
+    row[2] = true;
+    row[3] = false;
+    row[4] = double(t);
+    row[5] = "Область1;Область2";
+    row[7] = 0.0;
+    row[8] = 1.0;
+    row[9] = 0.0;
+    for (int q = 1; q <= 16; ++q) {
+      auto at = [&](BlockCell k) -> excel::Variant& { return row[QueryColumn(q, k) - 1]; };
+      at(BlockCell::Sources) = sources;
+      at(BlockCell::QueryName) = "Запрос" + std::to_string(q);
+      at(BlockCell::ManualQuery) = false;
+      at(BlockCell::Criteria) = "И,Д1.Город,=,'Москва';ИЛИ,Д1.Цена,>,10";
+      at(BlockCell::Columns) = columns;
+      at(BlockCell::Join) = join;
+      at(BlockCell::SortFields) = "Д1.Город,Возрастание;Д1.Сумма,Убывание";
+      at(BlockCell::GroupFields) = "Д1.Город,Город";
+      at(BlockCell::GroupFieldsFunc) = "Д1.Сумма,Сумма";
+      at(BlockCell::QueryActive) = true;
+      at(BlockCell::QueryOptions) = ";;;;;;;True";
+    }
+    config.Cells(t + 1, 1).SetValues({row});
+  }
+  report.Activate();
+}
+
+struct Timing {
+  std::vector<double> ms;
+  void Add(double v) { ms.push_back(v); }
+};
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace
+
+int main() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("lumora-form-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "book.xlsx").string();
+  {
+    excel::Application builder;
+    excel::Workbook& book = builder.GetWorkbooks().Add();
+    BuildBook(book);
+    platform::xlsx::SaveWorkbook(book, path);
+  }
+  excel::ScriptedUi ui;
+  excel::Application app(&ui);
+  auto load_start = std::chrono::steady_clock::now();
+  platform::xlsx::LoadWorkbook(path, app);
+  double load_ms = Ms(std::chrono::steady_clock::now() - load_start);
+
+  std::map<std::string, Timing> timings;
+  long before_kb = ResidentKb();
+  long form_kb = 0;
+  constexpr int kOpenings = 5;
+  for (int opening = 0; opening < kOpenings; ++opening) {
+    lumora::editor::FormLumora form(app);
+    std::chrono::steady_clock::time_point start;
+    form.Form().On(forms::Event::Activate, [&] {
+      start = std::chrono::steady_clock::now();
+      form.UserForm_Activate();
+      timings[opening == 0 ? "open (first, reads the file)" : "open"].Add(
+          Ms(std::chrono::steady_clock::now() - start));
+    });
+    ui.SetModalSession([&](excel::ModalForm&) {
+      forms::UserActions act(form.Form());
+      auto time = [&](const std::string& what, const std::function<void()>& action) {
+        auto t0 = std::chrono::steady_clock::now();
+        action();
+        timings[what].Add(Ms(std::chrono::steady_clock::now() - t0));
+      };
+      if (opening == 0) form_kb = ResidentKb() - before_kb;
+      for (int i = 1; i <= 10; ++i) {
+        time("select another table", [&] { act.SelectItem("ListBoxTables", (i * 37 + opening) % kTables); });
+      }
+      act.ChooseTab("MultiPageMain", 0);
+      for (int i = 1; i <= 10; ++i) {
+        time("switch query tab", [&] { act.ChooseTab("TabStripQueries", (i * 5) % 16); });
+      }
+      for (int page : {7, 4, 3, 5, 2, 6, 0}) {
+        time("switch query page", [&] { act.ChooseTab("MultiPageConfig", page); });
+      }
+      time("switch main page", [&] { act.ChooseTab("MultiPageMain", 1); });
+      for (int page : {1, 2, 0}) {
+        time("switch table page", [&] { act.ChooseTab("MultiPageTableParameters", page); });
+      }
+      for (int i = 0; i < 10; ++i) {
+        time("edit a setting (caption)",
+             [&] { act.TypeAndCommit("TextBoxTableCaption", "Подпись " + std::to_string(i)); });
+        time("edit a setting (check box)", [&] { act.Click("CheckBoxHeader"); });
+      }
+      act.ChooseTab("MultiPageMain", 2);
+      for (int page : {1, 2, 0}) {
+        time("switch configuration page", [&] { act.ChooseTab("MultiPageConfigSettings", page); });
+      }
+      if (!form.LastIgnoredFailure().empty()) {
+        std::fprintf(stderr, "ignored failure: %s\n", form.LastIgnoredFailure().c_str());
+      }
+    });
+    form.Show();
+  }
+  std::printf("workbook: %d tables x 16 visual queries, %d names, %d data rows; loaded in %.0f ms\n",
+              kTables, kNames, kRows, load_ms);
+  std::printf("%-32s %8s %8s %6s   target\n", "operation", "median", "worst", "runs");
+  for (auto& [what, t] : timings) {
+    std::sort(t.ms.begin(), t.ms.end());
+    double median = t.ms[t.ms.size() / 2];
+    double worst = t.ms.back();
+    std::printf("%-32s %6.2f ms %6.2f ms %6zu   <= %.0f ms %s\n", what.c_str(), median, worst,
+                t.ms.size(), kFrameMs, worst <= kFrameMs ? "ok" : "OVER");
+  }
+  std::printf("memory of the open form (resident, first opening): %ld KB\n", form_kb);
+  lumora::data::ReleaseSharedAdo();
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,110 @@
+// The console: stderr with verbosity, where-prefixes and a progress line that any other
+// output clears first.
+#include "app/cli/console.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace app::cli {
+
+// Sits in front of std::cerr's own buffer and clears the progress line before passing on
+// anything written there, also by code that writes to std::cerr directly.
+class ProgressClearingBuffer : public std::streambuf {
+ public:
+  ProgressClearingBuffer(Console& console, std::streambuf* inner)
+      : console_(console), inner_(inner) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    console_.ClearProgress();
+    return inner_->sputc(static_cast<char>(c));
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    console_.ClearProgress();
+    return inner_->sputn(s, n);
+  }
+  int sync() override { return inner_->pubsync(); }
+
+ private:
+  Console& console_;
+  std::streambuf* inner_;
+};
+
+std::string Where::Text() const {
+  std::string text;
+  auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    text += (text.empty() ? "" : ", ") + part;
+  };
+  if (table != 0) add("table " + std::to_string(table) + " \"" + table_name + "\"");
+  if (query != 0) add("query " + std::to_string(query) + " \"" + query_name + "\"");
+  add(setting);
+  return text;
+}
+
+Console& Console::Get() {
+  static Console console;
+  static ProgressClearingBuffer buffer(console, console.stderr_buffer_);
+  static bool installed = (std::cerr.rdbuf(&buffer), true);
+  (void)installed;
+  return console;
+}
+
+Console::Console()
+    : terminal_(isatty(STDERR_FILENO) == 1), stderr_buffer_(std::cerr.rdbuf()) {}
+
+bool Console::ShowsProgress() const { return terminal_ && verbosity_ != Verbosity::Quiet; }
+
+void Console::ClearProgress() {
+  if (!progress_shown_) return;
+  progress_shown_ = false;
+  stderr_buffer_->sputn("\r\033[K", 4);
+}
+
+void Console::Write(const std::string& prefix, const std::string& text) {
+  // One line per line of the message (the host's messages break lines with CR); the blank
+  // lines between their parts carry nothing in a log.
+  std::string out = prefix;
+  bool first = true;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (first || !line.empty()) {
+      out += (first ? "" : "\n  ") + line;
+      first = false;
+    }
+    start = end + 1;
+  }
+  std::cerr << out << "\n" << std::flush;
+}
+
+void Console::Error(const std::string& text, const Where& where) {
+  ++errors_;
+  std::string place = where.Text();
+  Write("lumora: " + (place.empty() ? "" : place + ": "), text);
+}
+
+void Console::Note(const std::string& text) {
+  if (verbosity_ != Verbosity::Quiet) Write("lumora: ", text);
+}
+
+void Console::Detail(const std::string& text) {
+  if (verbosity_ == Verbosity::Verbose) Write("lumora: ", text);
+}
+
+void Console::Progress(const std::string& text) {
+  if (!ShowsProgress()) return;
+  ClearProgress();
+  std::string line = "lumora: " + text;
+  stderr_buffer_->sputn(line.data(), static_cast<std::streamsize>(line.size()));
+  stderr_buffer_->pubsync();
+  progress_shown_ = true;
+}
+
+void Console::EndProgress() { ClearProgress(); }
+
+}  // namespace app::cli

@@ -1,0 +1,205 @@
+// Parsing and replaying `lumora form` scripts.
+#include "app/cli/form_script.h"
+
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/excel/names.h"
+#include "platform/forms/control_listing.h"
+#include "platform/forms/user_actions.h"
+
+namespace app::cli {
+
+namespace excel = platform::excel;
+namespace forms = platform::forms;
+
+namespace {
+
+// Verbs and whether they take a control (first word) and the rest of the line.
+struct Verb {
+  const char* name;
+  bool control;
+  bool rest;
+};
+constexpr Verb kVerbs[] = {
+    {"select", true, false}, {"click", true, false},     {"type", true, false},
+    {"choose", true, true},  {"tick", true, true},       {"untick", true, true},
+    {"tab", true, true},     {"answer", true, false},    {"names", true, false},
+    {"connection", false, true}, {"connection-cancel", false, false}, {"close", false, false},
+};
+
+std::string Trim(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+// Splits "word rest" at the first blank.
+std::pair<std::string, std::string> FirstWord(const std::string& text) {
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos) return {text, ""};
+  return {text.substr(0, blank), text.substr(blank + 1)};
+}
+
+int ItemOf(const forms::UserActions& act, const ScriptLine& line) {
+  if (line.rest.size() > 1 && line.rest[0] == '#' &&
+      line.rest.find_first_not_of("0123456789", 1) == std::string::npos) {
+    return std::stoi(line.rest.substr(1));
+  }
+  return act.ItemIndex(line.control, line.rest);
+}
+
+}  // namespace
+
+std::vector<ScriptLine> ParseFormScript(const std::string& text) {
+  std::vector<ScriptLine> lines;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string content = Trim(raw);
+    if (content.empty() || content[0] == '#') continue;
+    ScriptLine line;
+    line.number = number;
+    auto [verb, args] = FirstWord(content);
+    line.verb = verb;
+    const Verb* known = nullptr;
+    for (const Verb& v : kVerbs) {
+      if (verb == v.name) known = &v;
+    }
+    auto fail = [&](const std::string& why) {
+      throw std::runtime_error("line " + std::to_string(number) + ": " + why);
+    };
+    if (known == nullptr) fail("unknown action \"" + verb + "\"");
+    if (known->control) {
+      auto [control, rest] = FirstWord(args);
+      line.control = control;
+      line.rest = rest;
+      if (control.empty()) fail(verb + " needs a control name or an argument");
+      if (known->rest && rest.empty()) fail(verb + " needs an item after the control name");
+    } else {
+      line.rest = args;
+      if (known->rest && args.empty()) fail(verb + " needs a text");
+    }
+    if (verb == "answer" && line.control != "ok" && line.control != "cancel" &&
+        line.control != "yes" && line.control != "no") {
+      fail("answer takes ok, cancel, yes or no");
+    }
+    if (verb == "names") {
+      const std::string& what = line.control;
+      if (what != "add" && what != "delete" && what != "ok" && what != "cancel") {
+        fail("names takes add, delete, ok or cancel");
+      }
+      if ((what == "add" && FirstWord(line.rest).second.empty()) ||
+          (what == "delete" && line.rest.empty())) {
+        fail("names " + what + " needs a name" + (what == "add" ? " and a reference" : ""));
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool IsPreFormLine(const ScriptLine& line) { return line.verb == "select"; }
+
+void RunSelect(excel::Application& app, const ScriptLine& line) {
+  excel::Range range = app.GetRange(line.control);
+  range.GetWorksheet().Activate();
+  range.Select();
+}
+
+int FormScriptUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
+  if ((style & 0x70) == excel::msgbox::kCritical) ++errors_;
+  std::cout << "[" << (title.empty() ? "Lumora" : title) << "] " << prompt << std::endl;
+  const bool yes_no = (style & 0x0F) == excel::msgbox::kYesNo;
+  if (answers_.empty()) return yes_no ? excel::msgbox::kYes : excel::msgbox::kOk;
+  int answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+bool FormScriptUi::ShowDialog(int /*dialog*/) { return false; }
+
+bool FormScriptUi::ShowDefineNameDialog(excel::Names& names) {
+  if (name_dialogs_.empty()) return false;
+  auto edits = std::move(name_dialogs_.front());
+  name_dialogs_.pop_front();
+  if (!edits) return false;
+  for (auto& edit : *edits) edit(names);
+  return true;
+}
+
+std::optional<std::string> FormScriptUi::PromptConnection(const std::optional<std::string>&) {
+  if (connections_.empty()) return std::nullopt;
+  std::optional<std::string> result = std::move(connections_.front());
+  connections_.pop_front();
+  return result;
+}
+
+void FormScriptUi::ShowModal(excel::ModalForm& modal) {
+  auto* form = dynamic_cast<forms::UserForm*>(&modal);
+  if (form == nullptr) return;
+  forms::UserActions act(*form);
+  for (const ScriptLine& line : lines_) {
+    if (form->CloseRequested()) break;
+    try {
+      if (line.verb == "close") {
+        act.Close();
+        break;
+      }
+      Run(line, act);
+    } catch (const std::exception& e) {
+      failure_ = "line " + std::to_string(line.number) + ": " + e.what();
+      break;
+    }
+  }
+  act.Commit();
+  if (dump_) std::cout << forms::ListControls(*form, true);
+}
+
+void FormScriptUi::Run(const ScriptLine& line, forms::UserActions& act) {
+  const std::string& verb = line.verb;
+  if (verb == "select") {
+    RunSelect(app_, line);
+  } else if (verb == "click") {
+    act.Click(line.control);
+  } else if (verb == "type") {
+    act.TypeAndCommit(line.control, line.rest);
+  } else if (verb == "choose") {
+    act.SelectItem(line.control, ItemOf(act, line));
+  } else if (verb == "tick" || verb == "untick") {
+    act.Tick(line.control, ItemOf(act, line), verb == "tick");
+  } else if (verb == "tab") {
+    act.ChooseTab(line.control, ItemOf(act, line));
+  } else if (verb == "answer") {
+    const std::string& a = line.control;
+    answers_.push_back(a == "ok" ? excel::msgbox::kOk : a == "cancel" ? excel::msgbox::kCancel
+                       : a == "yes" ? excel::msgbox::kYes : excel::msgbox::kNo);
+  } else if (verb == "names") {
+    if (line.control == "add") {
+      auto [name, reference] = FirstWord(line.rest);
+      pending_name_edits_.push_back(
+          [name = name, reference = reference](excel::Names& names) { names.Add(name, reference); });
+    } else if (line.control == "delete") {
+      std::string name = line.rest;
+      pending_name_edits_.push_back([name](excel::Names& names) {
+        if (excel::Name* found = names.Find(name)) found->Delete();
+      });
+    } else if (line.control == "ok") {
+      name_dialogs_.push_back(std::move(pending_name_edits_));
+      pending_name_edits_.clear();
+    } else {
+      name_dialogs_.push_back(std::nullopt);
+      pending_name_edits_.clear();
+    }
+  } else if (verb == "connection") {
+    connections_.push_back(line.rest);
+  } else if (verb == "connection-cancel") {
+    connections_.push_back(std::nullopt);
+  }
+}
+
+}  // namespace app::cli

@@ -1,0 +1,204 @@
+// The query pages as far as the frame needs them: each list page shows the current query's
+// stored list (one row per entry, one column per field, so storing it back gives the same
+// text), the data-source box and the option page show the stored values, and the query-level
+// controls follow the current query. The pages' own editing is added by their handlers.
+#include "lumora/config/config_layout.h"
+#include "lumora/config/query_settings.h"
+#include "lumora/config/table_settings.h"
+#include "lumora/data/ado.h"
+#include "lumora/editor/form_lumora.h"
+#include "lumora/query/current_query.h"
+#include "lumora/query/definition_list.h"
+#include "lumora/query/query_options.h"
+#include "platform/excel/conversions.h"
+#include "platform/excel/workbook.h"
+
+namespace lumora::editor {
+
+namespace excel = platform::excel;
+namespace forms = platform::forms;
+using config::BlockCell;
+using query::QueryOptionField;
+
+namespace {
+
+constexpr const char* kThisWorkbook = "Эта книга";
+
+// Visible workbook names, then visible sheets with "$": what a workbook source and an
+// output area offer.
+std::vector<std::string> WorkbookObjects(excel::Application& app) {
+  std::vector<std::string> objects;
+  excel::Workbook* book = app.ActiveWorkbook();
+  if (book == nullptr) return objects;
+  excel::Names& names = book->GetNames();
+  for (int i = 1; i <= names.Count(); ++i) {
+    if (names.Item(i).Visible()) objects.push_back(names.Item(i).GetName());
+  }
+  excel::Worksheets& sheets = book->GetWorksheets();
+  for (int i = 1; i <= sheets.Count(); ++i) {
+    if (sheets.Item(i).Visible() == excel::SheetVisibility::Visible) {
+      objects.push_back(sheets.Item(i).Name() + "$");
+    }
+  }
+  return objects;
+}
+
+}  // namespace
+
+void FormLumora::ReloadListPage(forms::ListBox& list, int cell) {
+  list.Clear();
+  if (!HasTable()) return;
+  std::string stored = query::QueryCell(app_, state_, static_cast<BlockCell>(cell));
+  for (const std::string& entry : query::SplitEntries(stored)) {
+    std::vector<std::string> fields = query::SplitEntryFields(entry);
+    list.AddItem(fields[0]);
+    for (size_t f = 1; f < fields.size(); ++f) {
+      list.SetList(list.ListCount() - 1, static_cast<int>(f), fields[f]);
+    }
+  }
+}
+
+void FormLumora::StoreListPage(forms::ListBox& list, int cell) {
+  std::vector<std::string> entries;
+  for (const auto& row : list.Rows()) entries.push_back(query::JoinEntryFields(row));
+  std::string joined = query::JoinEntries(entries);
+  if (joined != query::QueryCell(app_, state_, static_cast<BlockCell>(cell))) {
+    query::SetQS(app_, state_, static_cast<BlockCell>(cell), excel::Variant(joined));
+  }
+  query::BuildCurrentQuery(app_, state_);
+}
+
+void FormLumora::ReloadColumnsPage() {
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxColumns"), static_cast<int>(BlockCell::Columns));
+}
+
+void FormLumora::ReloadCriteriaPage() {
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxCriteria"), static_cast<int>(BlockCell::Criteria));
+}
+
+void FormLumora::ReloadJoinPage() {
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxJoin"), static_cast<int>(BlockCell::Join));
+}
+
+void FormLumora::ReloadSourcesPage() {
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxSources"), static_cast<int>(BlockCell::Sources));
+}
+
+void FormLumora::ReloadSortPage() {
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxSortFields"),
+                 static_cast<int>(BlockCell::SortFields));
+}
+
+void FormLumora::ReloadGroupsPage() {
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxGroupFields"),
+                 static_cast<int>(BlockCell::GroupFields));
+  ReloadListPage(form_.Get<forms::ListBox>("ListBoxGroupFieldsFunc"),
+                 static_cast<int>(BlockCell::GroupFieldsFunc));
+}
+
+void FormLumora::ReloadDataSourceBox() {
+  if (!HasTable()) return;
+  std::string source = config::QueryOption(app_, state_, static_cast<int>(QueryOptionField::QuerySource),
+                                           0, 0);
+  state_.SetSourceGuard(true);
+  query_source_.SetText(source.empty() ? kThisWorkbook : source);
+  state_.SetSourceGuard(false);
+  std::vector<std::string> objects = WorkbookObjects(app_);
+  auto& names = form_.Get<forms::ListBox>("ListBoxNames");
+  names.Clear();
+  auto& query_output = form_.Get<forms::ComboBox>("ComboBoxQueryOutput");
+  query_output.Clear();
+  address_.Clear();
+  for (const std::string& object : objects) {
+    if (source.empty()) names.AddItem(object);
+    query_output.AddItem(object);
+    address_.AddItem(object);
+  }
+  bool header = query::OptionFlagIsOn(config::QueryOption(
+      app_, state_, static_cast<int>(QueryOptionField::QueryHeader), 0, 0));
+  try {
+    data::UseConnection(app_, source, false, header);
+  } catch (const std::exception& e) {
+    last_ignored_failure_ = e.what();
+  }
+}
+
+void FormLumora::ReloadOptionPage() {
+  if (!HasTable()) return;
+  auto option = [&](QueryOptionField field) {
+    return config::QueryOption(app_, state_, static_cast<int>(field), 0, 0);
+  };
+  auto flag = [&](const char* name, QueryOptionField field) {
+    form_.Get<forms::CheckBox>(name).SetValue(query::OptionFlagIsOn(option(field)));
+  };
+  form_.Get<forms::CheckBox>("CheckBoxQueryActive")
+      .SetValue(config::QueryIsActive(app_, state_.CurrentQuery(), state_.CurrentTable()));
+  form_.Get<forms::TextBox>("TextBoxQueryName")
+      .SetText(query::QueryCell(app_, state_, BlockCell::QueryName));
+  flag("CheckBoxQueryHeader", QueryOptionField::QueryHeader);
+  flag("CheckBoxQueryAttach", QueryOptionField::QueryAttach);
+  flag("CheckBoxQueryHorz", QueryOptionField::QueryHorz);
+  flag("CheckBoxQueryClearRange", QueryOptionField::QueryClearRange);
+  flag("CheckBoxQueryDistinct", QueryOptionField::QueryDistinct);
+  form_.Get<forms::ComboBox>("ComboBoxQueryOutput").SetText(option(QueryOptionField::QueryOutput));
+  form_.Get<forms::TextBox>("TextBoxQueryTopValue").SetText(option(QueryOptionField::QueryTopValue));
+}
+
+void FormLumora::SetQueryLevelControls() {
+  if (!HasTable()) return;
+  manual_query_.SetValue(query::QueryCell(app_, state_, BlockCell::ManualQuery) == "True");
+  query_text_.SetText(query::QueryCell(app_, state_, BlockCell::Query));
+  form_.Get<forms::TextBox>("TextBoxQueryName")
+      .SetText(query::QueryCell(app_, state_, BlockCell::QueryName));
+  form_.Get<forms::CheckBox>("CheckBoxQueryActive")
+      .SetValue(config::QueryIsActive(app_, state_.CurrentQuery(), state_.CurrentTable()));
+}
+
+void FormLumora::SavePendingQueryEdits() {
+  const struct {
+    const char* list;
+    BlockCell cell;
+  } pages[] = {{"ListBoxColumns", BlockCell::Columns},   {"ListBoxCriteria", BlockCell::Criteria},
+               {"ListBoxJoin", BlockCell::Join},         {"ListBoxSources", BlockCell::Sources},
+               {"ListBoxSortFields", BlockCell::SortFields},
+               {"ListBoxGroupFields", BlockCell::GroupFields}};
+  for (const auto& page : pages) {
+    StoreListPage(form_.Get<forms::ListBox>(page.list), static_cast<int>(page.cell));
+  }
+  if (auto sql = query::BuildCurrentQuery(app_, state_)) query_text_.SetText(*sql);
+}
+
+void FormLumora::CheckBoxManualQuery_Change() {
+  if (state_.ManualQueryGuard() || !HasTable()) return;
+  state_.SetManualQueryGuard(true);
+  struct EndGuard {
+    FormState* state;
+    ~EndGuard() { state->SetManualQueryGuard(false); }
+  } end{&state_};
+  query_text_.SetLocked(!manual_query_.Value());
+  if (!manual_query_.Value()) {
+    if (auto sql = query::BuildCurrentQuery(app_, state_, false)) query_text_.SetText(*sql);
+  }
+}
+
+void FormLumora::CheckBoxManualQuery_AfterUpdate() {
+  if (!HasTable()) return;
+  query::SetQS(app_, state_, BlockCell::ManualQuery, excel::Variant(manual_query_.Value()));
+}
+
+void FormLumora::CheckBoxQueryHeader_AfterUpdate() {
+  if (!HasTable()) return;
+  bool header = form_.Get<forms::CheckBox>("CheckBoxQueryHeader").Value();
+  query::SetQueryOption(app_, state_, QueryOptionField::QueryHeader, query::OptionFlagText(header));
+  data::UseConnection(app_, "", true, header);
+}
+
+void FormLumora::TextBoxQuery_Change() {
+  if (!HasTable()) return;
+  // The box stores every text put into it; an unchanged text is not written again.
+  if (query_text_.Text() != query::QueryCell(app_, state_, BlockCell::Query)) {
+    query::SetQS(app_, state_, BlockCell::Query, excel::Variant(query_text_.Text()));
+  }
+}
+
+}  // namespace lumora::editor
