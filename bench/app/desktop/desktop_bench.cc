@@ -6,8 +6,12 @@
 //           32,767-character texts and of the last columns, and the window's memory.
 // Prints key=value pairs for run.sh.
 #include <QApplication>
+#include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -33,16 +37,27 @@ long RssBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Median time of `runs` calls, in milliseconds.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Median wall-clock time of `runs` calls, in milliseconds; the median CPU time of the same
+// calls lands in *cpu_ms (on a busy machine the wall clock also counts waiting for a core).
 template <typename Fn>
-double MedianMs(int runs, Fn fn) {
-  std::vector<double> times;
+double MedianMs(int runs, Fn fn, double* cpu_ms) {
+  std::vector<double> times, cpu;
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
+    double cpu_start = ThreadCpuMs();
     fn();
+    cpu.push_back(ThreadCpuMs() - cpu_start);
     times.push_back(Seconds(start) * 1000);
   }
   std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
+  *cpu_ms = cpu[cpu.size() / 2];
   return times[times.size() / 2];
 }
 
@@ -71,42 +86,61 @@ int main(int argc, char** argv) {
   app::desktop::MainWindow window;
   window.resize(1920 + 60, 1080 + 140);
   window.show();
-  if (!window.OpenFile(QString::fromStdString(file))) return 1;
+  QApplication::processEvents();
   app::desktop::GridView& grid = window.Grid();
-  grid.viewport()->repaint();
+  // Painting into an image runs the grid's whole paint path, on any platform.
+  QImage screen(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  screen.fill(0);
+  auto paint = [&] {
+    QApplication::sendPostedEvents();
+    grid.viewport()->render(&screen);
+  };
+  paint();
+  // What the window costs before any workbook: Qt, fonts, widgets, screen buffers.
+  long empty_window_bytes = RssBytes() - before;
+  if (!window.OpenFile(QString::fromStdString(file))) return 1;
+  paint();
   double first_screen = Seconds(start);
   long window_bytes = RssBytes() - before;
   QSize viewport = grid.viewport()->size();
 
-  double paint_ms = MedianMs(15, [&] { grid.viewport()->repaint(); });
+  double paint_cpu = 0, page_down_cpu = 0, last_row_cpu = 0, huge_cpu = 0, last_column_cpu = 0;
+  double paint_ms = MedianMs(15, paint, &paint_cpu);
   double page_down_ms = MedianMs(15, [&] {
     QTest::keyClick(&grid, Qt::Key_PageDown);
-    grid.viewport()->repaint();
-  });
+    paint();
+  }, &page_down_cpu);
+  // The key's own work (moving, scrolling; the window's repaint waits in the event queue).
+  double key_cpu = 0;
+  double page_down_key_ms = MedianMs(15, [&] { QTest::keyClick(&grid, Qt::Key_PageDown); }, &key_cpu);
+  paint();
   double last_row_ms = MedianMs(5, [&] {
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    grid.viewport()->repaint();
-  });
+    paint();
+  }, &last_row_cpu);
   // Hostile content: a screen of 32,767-character texts, then a screen at column XFD.
   platform::excel::Worksheet& sheet = *window.App().ActiveSheet();
   std::string huge(32767, 'W');
   sheet.GetRange(platform::excel::Area{1, 1, 60, 30}).SetValue(platform::excel::Variant(huge));
   window.SyncFromModel();
   QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-  double huge_ms = MedianMs(5, [&] { grid.viewport()->repaint(); });
+  double huge_ms = MedianMs(5, paint, &huge_cpu);
   sheet.Cells(1, platform::excel::kMaxColumns).SetValue(platform::excel::Variant("XFD"));
   window.SyncFromModel();
   double last_column_ms = MedianMs(5, [&] {
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ControlModifier);
     QTest::keyClick(&grid, Qt::Key_Right, Qt::ControlModifier);
-    grid.viewport()->repaint();
-  });
+    paint();
+  }, &last_column_cpu);
   std::printf(
-      "first_screen_s=%.3f window_bytes=%ld viewport=%dx%d paint_ms=%.2f page_down_ms=%.2f "
-      "last_row_ms=%.2f huge_texts_paint_ms=%.2f last_column_ms=%.2f\n",
-      first_screen, window_bytes, viewport.width(), viewport.height(), paint_ms, page_down_ms,
-      last_row_ms, huge_ms, last_column_ms);
+      "first_screen_s=%.3f window_bytes=%ld empty_window_bytes=%ld viewport=%dx%d paint_ms=%.2f page_down_ms=%.2f "
+      "last_row_ms=%.2f huge_texts_paint_ms=%.2f last_column_ms=%.2f paint_cpu_ms=%.2f "
+      "page_down_cpu_ms=%.2f last_row_cpu_ms=%.2f huge_texts_cpu_ms=%.2f last_column_cpu_ms=%.2f "
+      "page_down_key_ms=%.2f page_down_key_cpu_ms=%.2f\n",
+      first_screen, window_bytes, empty_window_bytes, viewport.width(), viewport.height(), paint_ms, page_down_ms,
+      last_row_ms, huge_ms, last_column_ms, paint_cpu, page_down_cpu, last_row_cpu, huge_cpu,
+      last_column_cpu, page_down_key_ms, key_cpu);
   return 0;
 }

@@ -26,10 +26,13 @@ else
 fi
 awk -v l="$(get "$load" loader_s)" -v w="$(get "$window" first_screen_s)" -v lo="$lo" \
     -v mm="$(get "$load" model_bytes)" -v wm="$(get "$window" window_bytes)" \
+    -v em="$(get "$window" empty_window_bytes)" \
+    -v pc="$(get "$window" paint_cpu_ms)" -v dc="$(get "$window" page_down_cpu_ms)" -v ec="$(get "$window" last_row_cpu_ms)" \
     -v p="$(get "$window" paint_ms)" -v d="$(get "$window" page_down_ms)" -v e="$(get "$window" last_row_ms)" \
     'BEGIN {
        printf "first screen: %.2fx the loader alone (target <= 1.2)", w/l
        if (lo != "") printf ", LibreOffice %.1fx slower (target >= 5)", lo/w
        printf "\npaint 1920x1080: %.2f ms (target <= 8); page-down %.2f ms, last row %.2f ms (target <= 16)\n", p, d, e
-       printf "memory: %.2fx the model alone (target <= 1.1)\n", wm/mm
+       printf "  the same in CPU time: paint %.2f ms, page-down %.2f ms, last row %.2f ms\n", pc, dc, ec
+       printf "memory: workbook in the window %.2fx the model alone (target <= 1.1); with Qt'"'"'s fixed %.0f MB of an empty window %.2fx\n", (wm-em)/mm, em/1048576, wm/mm
      }'

@@ -37,15 +37,21 @@ void DrawSide(QPainter* p, const xlsx::BorderSide& side, QPointF a, QPointF b) {
 }
 
 // A cell shows one line of text unless it wraps; the host shows a line break as nothing.
-QString Drawable(const std::string& text, bool wrap) {
-  QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(
-                                                   std::min<size_t>(text.size(), kMaxDrawnCharacters * 4)));
-  if (out.size() > kMaxDrawnCharacters) out.truncate(kMaxDrawnCharacters);
+QString Drawable(const std::string& text, bool wrap, int max_characters) {
+  size_t bytes = std::min<size_t>(text.size(), static_cast<size_t>(max_characters) * 4);
+  QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes));
+  if (out.size() > max_characters) out.truncate(max_characters);
   if (!wrap) out.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return out;
 }
 
 }  // namespace
+
+int MaxVisibleCharacters(int width, int height, int line_height, bool wrap) {
+  int per_line = std::max(1, width / 2 + 2);
+  if (!wrap) return per_line;
+  return per_line * (std::max(1, height / std::max(1, line_height)) + 1);
+}
 
 CellDelegate::CellDelegate(SheetModel& model, std::function<std::optional<QString>()> pending_text,
                            QObject* parent)
@@ -65,7 +71,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->fillRect(r, look.has_fill ? look.fill : QColor(Qt::white));
 
   if (!view.text.empty() && !spills) {
-    QString text = Drawable(view.text, look.wrap);
+    QString text = Drawable(view.text, look.wrap,
+                            MaxVisibleCharacters(r.width(), r.height(), look.metrics.height(), look.wrap));
     int flags = 0;
     switch (look.horizontal) {
       case xlsx::HorizontalAlign::General:
@@ -85,16 +92,14 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (look.wrap) flags |= Qt::TextWordWrap;
     QRect text_rect = r.adjusted(3 + look.indent * 9, 1, -3, -1);
     painter->setFont(look.font);
-    painter->setClipRect(r);
     // A number too wide for its cell shows as "#", as in the host.
     if (view.right_aligned && look.horizontal == xlsx::HorizontalAlign::General &&
-        painter->fontMetrics().horizontalAdvance(text) > text_rect.width()) {
-      int hashes = std::max(1, text_rect.width() / std::max(1, painter->fontMetrics().horizontalAdvance('#')));
+        look.metrics.horizontalAdvance(text) > text_rect.width()) {
+      int hashes = std::max(1, text_rect.width() / std::max(1, look.metrics.horizontalAdvance('#')));
       text = QString(hashes, QLatin1Char('#'));
     }
     painter->setPen(look.text);
-    painter->drawText(text_rect, flags, text);
-    painter->setClipping(false);
+    painter->drawText(text_rect, flags, text);  // clipped to the rectangle
   }
 
   DrawSide(painter, look.top, r.topLeft(), r.topRight());

@@ -34,8 +34,9 @@ class CellDelegate : public QStyledItemDelegate {
   std::function<std::optional<QString>()> pending_text_;
 };
 
-// The longest prefix of a cell's text that is laid out for drawing; a cell cannot show more,
-// and laying out 32,767 characters per cell would stall painting.
-inline constexpr int kMaxDrawnCharacters = 2000;
+// How many characters of a text a box of `width` x `height` pixels can show at most (no glyph
+// is narrower than two pixels): only those are laid out, so that cells of 32,767-character
+// texts paint as fast as short ones.
+int MaxVisibleCharacters(int width, int height, int line_height, bool wrap);
 
 }  // namespace app::desktop

@@ -84,6 +84,7 @@ CellPaint CellLookCache::Resolve(uint32_t style) {
   paint.font.setItalic(look.italic);
   paint.font.setUnderline(look.underline);
   paint.font.setStrikeOut(look.strike);
+  paint.metrics = QFontMetrics(paint.font);
   paint.text = Rgb(look.font_rgb);
   paint.has_fill = look.fill_rgb.has_value();
   if (paint.has_fill) paint.fill = Rgb(*look.fill_rgb);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace app::desktop {
 
 struct CellPaint {
   QFont font;
+  QFontMetrics metrics{QFont()};  // of `font`, kept so painting need not build one per cell
   QColor text;
   bool has_fill = false;
   QColor fill;

@@ -546,10 +546,13 @@ void GridView::PaintOverflow() {
       int x = columnViewportPosition(column), width = columnWidth(column);
       if (!model_->Overflows(row + 1, column + 1, view, width)) continue;
       painter.setFont(view.paint->font);
-      QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(
-                                                             std::min<size_t>(view.text.size(), 1024)));
+      // The text can run at most to the screen's right edge: lay out no more than that shows.
+      int characters = MaxVisibleCharacters(area.right() - x, height, 0, false);
+      QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(std::min<size_t>(
+                                                             view.text.size(), static_cast<size_t>(characters) * 4)))
+                         .left(characters);
       text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-      int needed = painter.fontMetrics().horizontalAdvance(text) + 6;
+      int needed = view.paint->metrics.horizontalAdvance(text) + 6;
       // Run on over the empty neighbours until the text fits or a cell holds a value.
       int end = x + width;
       for (int next = column + 1; end - x < needed && next < model_->columnCount(); ++next) {

@@ -1,7 +1,6 @@
 // SheetModel: reading cells for drawing and editing, and user edits into the object model.
 #include "app/desktop/sheet_model.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 
 #include "platform/excel/conversions.h"
@@ -118,10 +117,13 @@ bool SheetModel::Overflows(int row, int column, const CellView& view, int cell_w
   }
   const excel::Cell* next = sheet_->Store().Find(row, column + 1);
   if (next != nullptr && next->HasValue()) return false;
-  QFontMetrics metrics(view.paint->font);
-  // Only the first line and the first characters can show; measuring more is wasted.
-  QString text = QString::fromUtf8(view.text.data(),
-                                   static_cast<qsizetype>(std::min<size_t>(view.text.size(), 1024)));
+  const QFontMetrics& metrics = view.paint->metrics;
+  // A text of few characters fits without measuring; a long one is measured only as far as
+  // the cell could show it.
+  if (static_cast<int>(view.text.size()) * metrics.maxWidth() + 6 <= cell_width) return false;
+  int characters = cell_width / 2 + 2;
+  size_t bytes = std::min<size_t>(view.text.size(), static_cast<size_t>(characters) * 4);
+  QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(bytes)).left(characters);
   return metrics.horizontalAdvance(text) + 6 > cell_width;
 }
 

@@ -37,7 +37,7 @@ class SheetModel : public QAbstractTableModel {
     bool right_aligned = false;  // by the value's kind, for cells of general alignment
     bool centered = false;       // booleans and errors
   };
-  // For drawing, a text is cut to its first kMaxDrawnBytes bytes: no cell shows more, and
+  // For drawing, a text is cut to its first kMaxDrawnBytes bytes (a screen-wide line): no cell shows more, and
   // copying 32,767-character texts for every painted cell would stall painting.
   CellView View(int row, int column, bool for_drawing = false);
   // True when the text of cell (row, column) runs on over the empty cells to its right, as
@@ -72,7 +72,7 @@ class SheetModel : public QAbstractTableModel {
   int columns_ = 0;
 };
 
-inline constexpr size_t kMaxDrawnBytes = 8000;
+inline constexpr size_t kMaxDrawnBytes = 4096;
 
 // Texts longer than the host accepts in a cell are refused with this message.
 inline constexpr int kMaxCellText = 32767;
