@@ -67,7 +67,7 @@ std::optional<std::vector<std::string>> DropDownEntries(const excel::Range& cell
   return entries;
 }
 
-std::string Where(const excel::Range& range) {
+std::string CellAddress(const excel::Range& range) {
   return excel::QuoteSheetName(range.GetWorksheet().Name()) + "!" + range.Address();
 }
 
@@ -126,7 +126,7 @@ int RunEdit(const EditOptions& options) {
       app.UserSelect(*range);
       excel::Range cell = range->Cells(1, 1);
       if (auto entries = DropDownEntries(cell)) {
-        std::cout << Where(cell) << " offers " << entries->size() << " entries:\n";
+        std::cout << CellAddress(cell) << " offers " << entries->size() << " entries:\n";
         for (const std::string& entry : *entries) std::cout << "  " << entry << "\n";
       }
       continue;

@@ -150,12 +150,20 @@ void FormLumora::RebuildQueryTabs() {
     bool active = config::QueryIsActive(app_, q, state_.CurrentTable());
     query_tabs_.AddTab(active ? name : "*" + name);
   }
+  rebuilding_tabs_ = true;
   query_tabs_.SetValue(selected);
+  rebuilding_tabs_ = false;
 }
 
 void FormLumora::TabStripQueries_Click() {
   int index = query_tabs_.Value();
   if (index < 0) return;
+  if (rebuilding_tabs_ && index + 1 == state_.CurrentQuery()) {
+    // The tabs were rebuilt over pages that already show this query (a table was just
+    // loaded, or its query renamed); reloading them again would give the same pages.
+    SetQueryLevelControls();
+    return;
+  }
   state_.SetCurrentQuery(static_cast<int16_t>(index + 1));
   ReloadQueryPages();
   SetQueryLevelControls();

@@ -90,6 +90,9 @@ class FormLumora {
   void FillFixedLists();
   void SetOutputModeControls(int mode);
   void WriteTableSetting(int column, const platform::excel::Variant& value);
+  // A number box's text as the host stores a typed number: a number when it reads as one
+  // (the sort and the engine need numbers), the text otherwise.
+  static platform::excel::Variant NumberOrText(const std::string& text);
   void CheckBoxHeader_AfterUpdate();
   void CheckBoxTableInterface_AfterUpdate();
   void TextBoxTableCaption_AfterUpdate();
@@ -160,6 +163,7 @@ class FormLumora {
   FormState state_;
   std::string last_ignored_failure_;
   bool loading_area_lists_ = false;  // the active-area lists are being filled: no writes
+  bool rebuilding_tabs_ = false;     // RebuildQueryTabs is choosing the remembered tab again
 
   platform::forms::ListBox& tables_;
   platform::forms::MultiPage& main_pages_;

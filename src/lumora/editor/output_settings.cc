@@ -29,9 +29,18 @@ bool IsInteractive(excel::Application& app, int table) {
 
 }  // namespace
 
+excel::Variant FormLumora::NumberOrText(const std::string& text) {
+  double number = 0;
+  if (excel::ParseNumber(text, &number)) return Variant(number);
+  return Variant(text);
+}
+
 void FormLumora::WriteTableSetting(int column, const Variant& value) {
   if (!HasTable()) return;
-  config::WriteSetting(app_, Variant(state_.CurrentTable()), column, value);
+  // An emptied box empties the cell, as the host stores an empty text, so that the
+  // settings read as unset (and take their defaults) again.
+  const bool empty_text = value.IsText() && value.AsText().empty();
+  config::WriteSetting(app_, Variant(state_.CurrentTable()), column, empty_text ? Variant() : value);
 }
 
 void FormLumora::CheckBoxHeader_AfterUpdate() {
@@ -71,11 +80,11 @@ void FormLumora::ComboBoxAddress_AfterUpdate() {
 }
 
 void FormLumora::TextBoxTableOutputHShift_AfterUpdate() {
-  WriteTableSetting(config::kTableOutputHShiftColumn, Variant(hshift_.Text()));
+  WriteTableSetting(config::kTableOutputHShiftColumn, NumberOrText(hshift_.Text()));
 }
 
 void FormLumora::TextBoxTableOutputVShift_AfterUpdate() {
-  WriteTableSetting(config::kTableOutputVShiftColumn, Variant(vshift_.Text()));
+  WriteTableSetting(config::kTableOutputVShiftColumn, NumberOrText(vshift_.Text()));
 }
 
 void FormLumora::CheckBoxTableAutoFilter_AfterUpdate() {
@@ -90,7 +99,7 @@ void FormLumora::CheckBoxTableBorder_AfterUpdate() {
 
 void FormLumora::ComboBoxTableStyle_AfterUpdate() {
   WriteTableSetting(config::kTableStyleColumn,
-                    Variant(form_.Get<forms::ComboBox>("ComboBoxTableStyle").Text()));
+                    NumberOrText(form_.Get<forms::ComboBox>("ComboBoxTableStyle").Text()));
 }
 
 void FormLumora::CheckBoxMenuConfig_AfterUpdate() {

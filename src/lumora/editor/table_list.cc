@@ -322,7 +322,7 @@ void FormLumora::ComboBoxNewTable_AfterUpdate() {
 void FormLumora::TextBoxOrder_AfterUpdate() {
   if (!HasTable()) return;
   config::WriteSetting(app_, Variant(state_.CurrentTable()), config::kOrderColumn,
-                       Variant(order_.Text()));
+                       NumberOrText(order_.Text()));
   SortTables();
   SetRegionTables();
 }

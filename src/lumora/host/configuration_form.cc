@@ -1,23 +1,10 @@
-// The configuration form as the configuration command shows it.
+// The configuration form as the configuration command shows it: the editor's FormLumora.
 #include "lumora/host/configuration_form.h"
 
-#include <string>
+#include "lumora/editor/show_form_lumora.h"
 
 namespace lumora::host {
 
-namespace {
-
-// Stands for the editor's FormLumora until that form is wired in here.
-class EmptyFormLumora : public platform::excel::ModalForm {
- public:
-  std::string FormName() const override { return "FormLumora"; }
-};
-
-}  // namespace
-
-void ShowConfigurationForm(platform::excel::Application& app) {
-  EmptyFormLumora form;
-  app.Ui().ShowModal(form);
-}
+void ShowConfigurationForm(platform::excel::Application& app) { lumora::editor::ShowFormLumora(app); }
 
 }  // namespace lumora::host

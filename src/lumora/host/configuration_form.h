@@ -6,8 +6,8 @@
 
 namespace lumora::host {
 
-// Shows FormLumora modally through the application's UI services and returns when it is
-// closed. Until the editor's form is wired in, the form shown is an empty one of that name.
+// Shows FormLumora modally through the application's UI services for the active workbook and
+// returns when it is closed; does nothing without an active workbook.
 void ShowConfigurationForm(platform::excel::Application& app);
 
 }  // namespace lumora::host

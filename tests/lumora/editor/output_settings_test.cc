@@ -65,6 +65,8 @@ TEST_F(OutputSettingsTest, EachSettingControlStoresWhatThePersonCommits) {
       {"CheckBoxTableAutoFilter", "click", 2, config::kTableAutoFilterColumn, "True"},
       {"CheckBoxTableBorder", "click", 2, config::kTableBorderColumn, "True"},
       {"ComboBoxTableStyle", "choose:0", 2, config::kTableStyleColumn, ""},
+      {"TextBoxTableCaption", "type:", 2, config::kTableCaptionColumn, ""},
+      {"TextBoxTableCaption", "type:=Итоги", 2, config::kTableCaptionColumn, "=Итоги"},
       {"ComboBoxTableStyle", "choose:18", 2, config::kTableStyleColumn, "18"},
       {"CheckBoxMenuConfig", "click", 1, config::kMenuConfigColumn, "False"},
       {"CheckBoxMenuRefreshAll", "click", 1, config::kMenuRefreshAllColumn, "True"},
@@ -94,8 +96,10 @@ TEST_F(OutputSettingsTest, EachSettingControlStoresWhatThePersonCommits) {
     }
   });
   Reopen();
-  EXPECT_EQ(Cell(2, config::kTableCaptionColumn), "Отчёт по городам");
+  EXPECT_EQ(Cell(2, config::kTableCaptionColumn), "=Итоги");  // a text, not a formula
   EXPECT_TRUE(Config().Cells(2, config::kTableStyleColumn).Value().Kind() == excel::VariantKind::Number);
+  EXPECT_TRUE(Config().Cells(2, config::kTableOutputHShiftColumn).Value().Kind() == excel::VariantKind::Number);
+  EXPECT_TRUE(Config().Cells(2, config::kTableOutputVShiftColumn).Value().IsText());
 }
 
 TEST_F(OutputSettingsTest, OutputButtonsSkipInteractiveTables) {

@@ -163,9 +163,12 @@ TEST_F(AddInLumoraTest, ConfigurationOpensTheFormOnlyForASavedWorkbook) {
     EXPECT_EQ(m.title, "[Lumora]");
   }
   EXPECT_TRUE(ui_.Forms().empty());
+  EXPECT_EQ(book.GetWorksheets().Find("_Config_"), nullptr);
   book.SetFullName("/tmp/отчёт.xlsx");
   click();
   EXPECT_EQ(ui_.Forms(), std::vector<std::string>{"FormLumora"});
+  // The real form opened: opening it gives a new workbook its configuration sheet.
+  EXPECT_NE(book.GetWorksheets().Find("_Config_"), nullptr);
   EXPECT_EQ(ui_.Messages().size(), 2u);
 }
 
