@@ -123,11 +123,18 @@ void Application::UserEdit(const Range& target, std::string_view typed) {
   Range(target).SetValue(Variant(typed));  // reads the text as typed and raises SheetChange
 }
 
-void Application::UserSelect(const Range& target) {
+void Application::UserSelect(const Range& target, int active_row, int active_column) {
   Worksheet& sheet = target.GetWorksheet();
   sheet.Parent().Activate();
   sheet.Activate();
-  Range(target).Select();
+  const Area& area = target.GetArea();
+  if (active_row < area.first_row || active_row > area.last_row ||
+      active_column < area.first_column || active_column > area.last_column) {
+    Range(target).Select();
+    return;
+  }
+  sheet.SetSelection(area, active_row, active_column);
+  RaiseSheetSelectionChange(sheet, target);
 }
 
 }  // namespace platform::excel

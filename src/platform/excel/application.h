@@ -83,9 +83,10 @@ class Application {
 
   // What the user does in the host window: typing a text into cells (read as typed input)
   // and selecting a range (its sheet becomes active). Both raise the events a user's action
-  // raises.
+  // raises. A selection's active cell is its top-left one unless (active_row, active_column)
+  // names another cell inside it, as when the user extends a selection upwards.
   void UserEdit(const Range& target, std::string_view typed);
-  void UserSelect(const Range& target);
+  void UserSelect(const Range& target, int active_row = 0, int active_column = 0);
 
   // The clipboard of Range::Copy() without destination.
   struct Clipboard {

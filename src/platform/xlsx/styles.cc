@@ -123,6 +123,13 @@ constexpr char kDefaultStyleSheet[] =
 
 }  // namespace
 
+std::string_view BuiltinFormatCode(int id) {
+  for (const BuiltinFormat& f : kBuiltinFormats) {
+    if (f.id == id) return f.code;
+  }
+  return "General";
+}
+
 bool IsDateFormatId(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
 
 bool IsDateFormatCode(std::string_view code) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/excel/style.h"
+#include "platform/xlsx/cell_look.h"
 #include "platform/xlsx/xml_node.h"
 
 namespace platform::xlsx {
@@ -30,6 +31,9 @@ class Styles {
   // written into a general cell). Adds entries as needed; Changed() then turns true.
   int XfFor(const excel::CellStyle& style, bool force_date);
   bool Changed() const { return changed_; }
+  // How cell format `xf` looks (font, fill, borders, alignment, number format code), for
+  // drawing cells; an index outside the table gives the look of format 0. In cell_look.cc.
+  XfLook Look(int xf) const;
   std::string Write() const;
 
  private:
@@ -52,6 +56,8 @@ class Styles {
 // True when a number format code shows dates or times: built-in ids 14-22 and 45-47, and
 // codes with d, m, y, h or s outside quoted text, brackets and escapes.
 bool IsDateFormatId(int id);
+// The code of a built-in number format ("0.00" for 2); "General" for an unknown id.
+std::string_view BuiltinFormatCode(int id);
 bool IsDateFormatCode(std::string_view code);
 
 }  // namespace platform::xlsx
