@@ -89,6 +89,17 @@ FormLumora::FormLumora(excel::Application& app)
       {"CheckBoxManualQuery", Event::AfterUpdate, &FormLumora::CheckBoxManualQuery_AfterUpdate},
       {"CheckBoxQueryHeader", Event::AfterUpdate, &FormLumora::CheckBoxQueryHeader_AfterUpdate},
       {"TextBoxQuery", Event::Change, &FormLumora::TextBoxQuery_Change},
+      {"CommandButtonQueryClear", Event::Click, &FormLumora::CommandButtonQueryClear_Click},
+      {"CommandButtonQueryCopy", Event::Click, &FormLumora::CommandButtonQueryCopy_Click},
+      {"CommandButtonQueryExecute", Event::Click, &FormLumora::CommandButtonQueryExecute_Click},
+      {"TextBoxQueryName", Event::AfterUpdate, &FormLumora::TextBoxQueryName_AfterUpdate},
+      {"CheckBoxQueryActive", Event::AfterUpdate, &FormLumora::CheckBoxQueryActive_AfterUpdate},
+      {"CheckBoxQueryDistinct", Event::AfterUpdate, &FormLumora::CheckBoxQueryDistinct_AfterUpdate},
+      {"TextBoxQueryTopValue", Event::AfterUpdate, &FormLumora::TextBoxQueryTopValue_AfterUpdate},
+      {"ComboBoxQueryOutput", Event::AfterUpdate, &FormLumora::ComboBoxQueryOutput_AfterUpdate},
+      {"CheckBoxQueryClearRange", Event::AfterUpdate, &FormLumora::CheckBoxQueryClearRange_AfterUpdate},
+      {"CheckBoxQueryAttach", Event::AfterUpdate, &FormLumora::CheckBoxQueryAttach_AfterUpdate},
+      {"CheckBoxQueryHorz", Event::AfterUpdate, &FormLumora::CheckBoxQueryHorz_AfterUpdate},
   };
   for (const Binding& b : bindings) Wire(*form_.Find(b.control), b.event, b.handler);
 }

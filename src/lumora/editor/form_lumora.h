@@ -7,8 +7,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lumora/editor/form_state.h"
+#include "lumora/query/query_options.h"
 #include "platform/excel/application.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/combo_box.h"
@@ -65,6 +67,9 @@ class FormLumora {
   // The message shown when the last handler failed in a way the host would have reported
   // and the form went on; empty when none has. Kept for tests and scripts.
   const std::string& LastIgnoredFailure() const { return last_ignored_failure_; }
+  // The rows of the last preview shown (header row first); empty before any. Kept for
+  // tests and scripts, which cannot look into the closed preview form.
+  const std::vector<std::vector<std::string>>& LastPreview() const { return last_preview_; }
 
  private:
   // Handler wiring: each handler runs inside a guard that ignores host failures, as the
@@ -154,6 +159,26 @@ class FormLumora {
   void CheckBoxQueryHeader_AfterUpdate();
   void TextBoxQuery_Change();
 
+  // The query tab: its buttons and the option page.
+  // Empties the current query's definition (name and manual switch kept, active) and
+  // reloads the pages.
+  void ClearQuery();
+  // Runs the builder for the current query and shows its text (nothing while manual).
+  void RefreshQueryText();
+  void CommandButtonQueryClear_Click();
+  void CommandButtonQueryCopy_Click();
+  // The preview: the first rows of the current query in FormQueryData, shown modally.
+  void CommandButtonQueryExecute_Click();
+  void TextBoxQueryName_AfterUpdate();
+  void CheckBoxQueryActive_AfterUpdate();
+  void SetFlagOption(const char* check_box, query::QueryOptionField field);
+  void CheckBoxQueryDistinct_AfterUpdate();
+  void TextBoxQueryTopValue_AfterUpdate();
+  void ComboBoxQueryOutput_AfterUpdate();
+  void CheckBoxQueryClearRange_AfterUpdate();
+  void CheckBoxQueryAttach_AfterUpdate();
+  void CheckBoxQueryHorz_AfterUpdate();
+
   bool HasTable() const { return state_.CurrentTable() > 0; }
   void ActivateFormSheet();
 
@@ -162,6 +187,7 @@ class FormLumora {
   bool built_;  // the layout is built before the control references below are taken
   FormState state_;
   std::string last_ignored_failure_;
+  std::vector<std::vector<std::string>> last_preview_;
   bool loading_area_lists_ = false;  // the active-area lists are being filled: no writes
   bool rebuilding_tabs_ = false;     // RebuildQueryTabs is choosing the remembered tab again
 
