@@ -100,6 +100,15 @@ FormLumora::FormLumora(excel::Application& app)
       {"CheckBoxQueryClearRange", Event::AfterUpdate, &FormLumora::CheckBoxQueryClearRange_AfterUpdate},
       {"CheckBoxQueryAttach", Event::AfterUpdate, &FormLumora::CheckBoxQueryAttach_AfterUpdate},
       {"CheckBoxQueryHorz", Event::AfterUpdate, &FormLumora::CheckBoxQueryHorz_AfterUpdate},
+      {"ComboBoxQuerySource", Event::Change, &FormLumora::ComboBoxQuerySource_Change},
+      {"CommandButtonSourceAdd", Event::Click, &FormLumora::CommandButtonSourceAdd_Click},
+      {"CommandButtonSourceDelete", Event::Click, &FormLumora::CommandButtonSourceDelete_Click},
+      {"ListBoxSources", Event::Click, &FormLumora::ListBoxSources_Click},
+      {"TextBoxTableAlias", Event::Change, &FormLumora::TextBoxTableAlias_Change},
+      {"ComboBoxJoinTable1", Event::Change, &FormLumora::ComboBoxJoinTable1_Change},
+      {"ComboBoxJoinTable2", Event::Change, &FormLumora::ComboBoxJoinTable2_Change},
+      {"CommandButtonJoinAdd", Event::Click, &FormLumora::CommandButtonJoinAdd_Click},
+      {"CommandButtonJoinDel", Event::Click, &FormLumora::CommandButtonJoinDel_Click},
   };
   for (const Binding& b : bindings) Wire(*form_.Find(b.control), b.event, b.handler);
 }

@@ -5,10 +5,12 @@
 // editor's code raise the same events.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lumora/config/config_layout.h"
 #include "lumora/editor/form_state.h"
 #include "lumora/query/query_options.h"
 #include "platform/excel/application.h"
@@ -67,6 +69,7 @@ class FormLumora {
   // The message shown when the last handler failed in a way the host would have reported
   // and the form went on; empty when none has. Kept for tests and scripts.
   const std::string& LastIgnoredFailure() const { return last_ignored_failure_; }
+  void ClearLastIgnoredFailure() { last_ignored_failure_.clear(); }
   // The rows of the last preview shown (header row first); empty before any. Kept for
   // tests and scripts, which cannot look into the closed preview form.
   const std::vector<std::vector<std::string>>& LastPreview() const { return last_preview_; }
@@ -178,6 +181,34 @@ class FormLumora {
   void CheckBoxQueryClearRange_AfterUpdate();
   void CheckBoxQueryAttach_AfterUpdate();
   void CheckBoxQueryHorz_AfterUpdate();
+
+  // The sources and joins pages.
+  std::string CurrentOption(query::QueryOptionField field);
+  // Refills the source tables (the schema of connection `connection`, "" for the workbook,
+  // without the provider's system tables) and the two output-area lists.
+  void ListSourceTables(const std::string& connection);
+  void ComboBoxQuerySource_Change();
+  // The field names of source table `table`; none, after a message, when it cannot be read.
+  std::vector<std::string> SourceFields(const std::string& table);
+  void LoadFieldLists();
+  void FillJoinTable1();
+  // The page "Связи" is shown only while the query has two or more sources.
+  void ShowJoinPage();
+  void SaveSources();
+  void CommandButtonSourceAdd_Click();
+  void ListBoxSources_Click();
+  void TextBoxTableAlias_Change();
+  // Rewrites cell `cell` of the current query without the entries `names_alias` picks.
+  void RemoveEntries(config::BlockCell cell, const std::function<bool(const std::string&)>& names_alias);
+  void CommandButtonSourceDelete_Click();
+  // The field names (without alias) the field list offers for `alias` (exact comparison).
+  std::vector<std::string> FieldsOfAlias(const std::string& alias);
+  static void FillCombo(platform::forms::ComboBox& box, const std::vector<std::string>& items);
+  void ComboBoxJoinTable1_Change();
+  void ComboBoxJoinTable2_Change();
+  void CommandButtonJoinAdd_Click();
+  void CommandButtonJoinDel_Click();
+  void SaveJoins();
 
   bool HasTable() const { return state_.CurrentTable() > 0; }
   void ActivateFormSheet();
