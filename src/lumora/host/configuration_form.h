@@ -6,8 +6,8 @@
 
 namespace lumora::host {
 
-// Shows FormLumora modally through the application's UI services over the active workbook
-// and returns when it is closed.
+// Shows FormLumora modally through the application's UI services for the active workbook and
+// returns when it is closed; does nothing without an active workbook.
 void ShowConfigurationForm(platform::excel::Application& app);
 
 }  // namespace lumora::host

@@ -83,25 +83,27 @@ TEST_F(DispatchTest, TableMenuOffersCaptionsAndTheChosenCaptionRefreshesItsTable
   AddCountingTable(2, "Вторая", "Коды");
   AddCountingTable(3, "Третья", "Коды");  // a shared caption
   AddCountingTable(4, "Четвёртая", "Итоги");
+  AddCountingTable(5, "Пятая", "");       // no caption yet
   Lists(1, "", "", "Меню");
   Lists(2, "", "", "меню");
   Lists(4, "", "", "МЕНЮ;Ввод");
+  Lists(5, "", "", "Меню");
   Save();
   Select("F2");
-  EXPECT_EQ(ListOn("F2"), "Список городов;Коды;Итоги");
+  EXPECT_EQ(ListOn("F2"), "Список городов;Коды;Итоги;");
   Select("B2");
   EXPECT_EQ(ListOn("B2"), "Итоги");  // an area listed by one table offers one caption
   EXPECT_TRUE(ui_.Messages().empty());
 
   struct Case {
     const char* typed;
-    int second, third, fourth;
+    int second, third, fourth, fifth;
   } cases[] = {
-      {"Коды", 3, 3, 0},  // three tables list the area; both tables captioned so refresh
-      {"Итоги", 0, 0, 3},
-      {"коды", 0, 0, 0},  // the caption comparison is exact
-      {"Нечто", 0, 0, 0},
-      {"", 0, 0, 0},
+      {"Коды", 4, 4, 0, 0},  // four tables list the area: each captioned table refreshes 4 times
+      {"Итоги", 0, 0, 4, 0},
+      {"коды", 0, 0, 0, 0},  // the caption comparison is exact
+      {"Нечто", 0, 0, 0, 0},
+      {"", 0, 0, 0, 0},      // an emptied cell chooses no table, not the uncaptioned one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -110,6 +112,7 @@ TEST_F(DispatchTest, TableMenuOffersCaptionsAndTheChosenCaptionRefreshesItsTable
     EXPECT_EQ(Refreshes("Вторая"), c.second);
     EXPECT_EQ(Refreshes("Третья"), c.third);
     EXPECT_EQ(Refreshes("Четвёртая"), c.fourth);
+    EXPECT_EQ(Refreshes("Пятая"), c.fifth);
   }
 }
 
