@@ -5,10 +5,14 @@
 // editor's code raise the same events.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lumora/config/config_layout.h"
 #include "lumora/editor/form_state.h"
+#include "lumora/query/query_options.h"
 #include "platform/excel/application.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/combo_box.h"
@@ -65,6 +69,10 @@ class FormLumora {
   // The message shown when the last handler failed in a way the host would have reported
   // and the form went on; empty when none has. Kept for tests and scripts.
   const std::string& LastIgnoredFailure() const { return last_ignored_failure_; }
+  void ClearLastIgnoredFailure() { last_ignored_failure_.clear(); }
+  // The rows of the last preview shown (header row first); empty before any. Kept for
+  // tests and scripts, which cannot look into the closed preview form.
+  const std::vector<std::vector<std::string>>& LastPreview() const { return last_preview_; }
 
  private:
   // Handler wiring: each handler runs inside a guard that ignores host failures, as the
@@ -154,6 +162,54 @@ class FormLumora {
   void CheckBoxQueryHeader_AfterUpdate();
   void TextBoxQuery_Change();
 
+  // The query tab: its buttons and the option page.
+  // Empties the current query's definition (name and manual switch kept, active) and
+  // reloads the pages.
+  void ClearQuery();
+  // Runs the builder for the current query and shows its text (nothing while manual).
+  void RefreshQueryText();
+  void CommandButtonQueryClear_Click();
+  void CommandButtonQueryCopy_Click();
+  // The preview: the first rows of the current query in FormQueryData, shown modally.
+  void CommandButtonQueryExecute_Click();
+  void TextBoxQueryName_AfterUpdate();
+  void CheckBoxQueryActive_AfterUpdate();
+  void SetFlagOption(const char* check_box, query::QueryOptionField field);
+  void CheckBoxQueryDistinct_AfterUpdate();
+  void TextBoxQueryTopValue_AfterUpdate();
+  void ComboBoxQueryOutput_AfterUpdate();
+  void CheckBoxQueryClearRange_AfterUpdate();
+  void CheckBoxQueryAttach_AfterUpdate();
+  void CheckBoxQueryHorz_AfterUpdate();
+
+  // The sources and joins pages.
+  std::string CurrentOption(query::QueryOptionField field);
+  // Refills the source tables (the schema of connection `connection`, "" for the workbook,
+  // without the provider's system tables) and the two output-area lists.
+  void ListSourceTables(const std::string& connection);
+  void ComboBoxQuerySource_Change();
+  // The field names of source table `table`; none, after a message, when it cannot be read.
+  std::vector<std::string> SourceFields(const std::string& table);
+  void LoadFieldLists();
+  void FillJoinTable1();
+  // The page "Связи" is shown only while the query has two or more sources.
+  void ShowJoinPage();
+  void SaveSources();
+  void CommandButtonSourceAdd_Click();
+  void ListBoxSources_Click();
+  void TextBoxTableAlias_Change();
+  // Rewrites cell `cell` of the current query without the entries `names_alias` picks.
+  void RemoveEntries(config::BlockCell cell, const std::function<bool(const std::string&)>& names_alias);
+  void CommandButtonSourceDelete_Click();
+  // The field names (without alias) the field list offers for `alias` (exact comparison).
+  std::vector<std::string> FieldsOfAlias(const std::string& alias);
+  static void FillCombo(platform::forms::ComboBox& box, const std::vector<std::string>& items);
+  void ComboBoxJoinTable1_Change();
+  void ComboBoxJoinTable2_Change();
+  void CommandButtonJoinAdd_Click();
+  void CommandButtonJoinDel_Click();
+  void SaveJoins();
+
   bool HasTable() const { return state_.CurrentTable() > 0; }
   void ActivateFormSheet();
 
@@ -162,6 +218,7 @@ class FormLumora {
   bool built_;  // the layout is built before the control references below are taken
   FormState state_;
   std::string last_ignored_failure_;
+  std::vector<std::vector<std::string>> last_preview_;
   bool loading_area_lists_ = false;  // the active-area lists are being filled: no writes
   bool rebuilding_tabs_ = false;     // RebuildQueryTabs is choosing the remembered tab again
 

@@ -20,31 +20,6 @@ namespace forms = platform::forms;
 using config::BlockCell;
 using query::QueryOptionField;
 
-namespace {
-
-constexpr const char* kThisWorkbook = "Эта книга";
-
-// Visible workbook names, then visible sheets with "$": what a workbook source and an
-// output area offer.
-std::vector<std::string> WorkbookObjects(excel::Application& app) {
-  std::vector<std::string> objects;
-  excel::Workbook* book = app.ActiveWorkbook();
-  if (book == nullptr) return objects;
-  excel::Names& names = book->GetNames();
-  for (int i = 1; i <= names.Count(); ++i) {
-    if (names.Item(i).Visible()) objects.push_back(names.Item(i).GetName());
-  }
-  excel::Worksheets& sheets = book->GetWorksheets();
-  for (int i = 1; i <= sheets.Count(); ++i) {
-    if (sheets.Item(i).Visible() == excel::SheetVisibility::Visible) {
-      objects.push_back(sheets.Item(i).Name() + "$");
-    }
-  }
-  return objects;
-}
-
-}  // namespace
-
 void FormLumora::ReloadListPage(forms::ListBox& list, int cell) {
   list.Clear();
   if (!HasTable()) return;
@@ -76,14 +51,6 @@ void FormLumora::ReloadCriteriaPage() {
   ReloadListPage(form_.Get<forms::ListBox>("ListBoxCriteria"), static_cast<int>(BlockCell::Criteria));
 }
 
-void FormLumora::ReloadJoinPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxJoin"), static_cast<int>(BlockCell::Join));
-}
-
-void FormLumora::ReloadSourcesPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxSources"), static_cast<int>(BlockCell::Sources));
-}
-
 void FormLumora::ReloadSortPage() {
   ReloadListPage(form_.Get<forms::ListBox>("ListBoxSortFields"),
                  static_cast<int>(BlockCell::SortFields));
@@ -94,33 +61,6 @@ void FormLumora::ReloadGroupsPage() {
                  static_cast<int>(BlockCell::GroupFields));
   ReloadListPage(form_.Get<forms::ListBox>("ListBoxGroupFieldsFunc"),
                  static_cast<int>(BlockCell::GroupFieldsFunc));
-}
-
-void FormLumora::ReloadDataSourceBox() {
-  if (!HasTable()) return;
-  std::string source = config::QueryOption(app_, state_, static_cast<int>(QueryOptionField::QuerySource),
-                                           0, 0);
-  state_.SetSourceGuard(true);
-  query_source_.SetText(source.empty() ? kThisWorkbook : source);
-  state_.SetSourceGuard(false);
-  std::vector<std::string> objects = WorkbookObjects(app_);
-  auto& names = form_.Get<forms::ListBox>("ListBoxNames");
-  names.Clear();
-  auto& query_output = form_.Get<forms::ComboBox>("ComboBoxQueryOutput");
-  query_output.Clear();
-  address_.Clear();
-  for (const std::string& object : objects) {
-    if (source.empty()) names.AddItem(object);
-    query_output.AddItem(object);
-    address_.AddItem(object);
-  }
-  bool header = query::OptionFlagIsOn(config::QueryOption(
-      app_, state_, static_cast<int>(QueryOptionField::QueryHeader), 0, 0));
-  try {
-    data::UseConnection(app_, source, false, header);
-  } catch (const std::exception& e) {
-    last_ignored_failure_ = e.what();
-  }
 }
 
 void FormLumora::ReloadOptionPage() {

@@ -104,8 +104,11 @@ TEST_F(EditorTest, NameEditorReopensTheFormWithTheNewNames) {
     EXPECT_EQ(form.State().CurrentQuery(), 1);
     auto hidden = Column(Get<forms::ListBox>(form, "ListBoxHideNames"));
     EXPECT_NE(std::find(hidden.begin(), hidden.end(), "Новое"), hidden.end());
-    auto sources = Column(Get<forms::ListBox>(form, "ListBoxNames"));
-    EXPECT_NE(std::find(sources.begin(), sources.end(), "Новое"), sources.end());
+    // The source tables come from the provider, which reads the saved file; the output
+    // areas come from the workbook itself and offer the new name at once.
+    auto& outputs = Get<forms::ComboBox>(form, "ComboBoxQueryOutput");
+    EXPECT_GE(act.ItemIndex("ComboBoxQueryOutput", "Новое"), 0);
+    EXPECT_GT(outputs.ListCount(), 1);
   });
   EXPECT_EQ(ui_.Forms().size(), 1u);
 }

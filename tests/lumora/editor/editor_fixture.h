@@ -66,7 +66,9 @@ class EditorTest : public ::testing::Test {
   // Opens FormLumora modally and runs `person` inside its session; the form closes after.
   void Session(const std::function<void(FormLumora&, forms::UserActions&)>& person) {
     FormLumora form(app_);
-    ui_.SetModalSession([&](excel::ModalForm&) {
+    ui_.SetModalSession([&](excel::ModalForm& shown) {
+      // Forms the editor opens from inside (the preview) close at once; the ui records them.
+      if (&shown != &form.Form()) return;
       forms::UserActions act(form.Form());
       person(form, act);
       act.Commit();
