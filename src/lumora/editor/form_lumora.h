@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -219,6 +220,11 @@ class FormLumora {
   FormState state_;
   std::string last_ignored_failure_;
   std::vector<std::vector<std::string>> last_preview_;
+  // Field names of the source tables read so far, by connection, header flag and table, for
+  // the file as it was then (path, size, modification time): a query reload asks for every
+  // source's fields, and reading them from the workbook loads the whole table.
+  std::string source_fields_file_;
+  std::map<std::string, std::vector<std::string>> source_fields_;
   bool loading_area_lists_ = false;  // the active-area lists are being filled: no writes
   bool rebuilding_tabs_ = false;     // RebuildQueryTabs is choosing the remembered tab again
 

@@ -1,6 +1,7 @@
 // The pages "Источники" and "Связи": the data source of the current query, the tables it
 // offers, the query's sources with their aliases (removing one removes everything that
 // names it), the field lists built from the sources, and the joins between sources.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,14 +123,41 @@ void FormLumora::ComboBoxQuerySource_Change() {
   state_.SetSourceGuard(false);
 }
 
+namespace {
+
+// The identity of the saved workbook file the workbook provider reads: path, size and
+// modification time ("" when it cannot be read).
+std::string SavedFileIdentity(excel::Application& app) {
+  if (app.ActiveWorkbook() == nullptr) return "";
+  std::error_code error;
+  const std::filesystem::path path(app.ActiveWorkbook()->FullName());
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return "";
+  const auto time = std::filesystem::last_write_time(path, error);
+  if (error) return "";
+  return path.string() + '\n' + std::to_string(size) + '\n' +
+         std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace
+
 std::vector<std::string> FormLumora::SourceFields(const std::string& table) {
   std::vector<std::string> fields;
   try {
+    const std::string source = CurrentOption(QueryOptionField::QuerySource);
     bool header = query::OptionFlagIsOn(CurrentOption(QueryOptionField::QueryHeader));
-    data::UseConnection(app_, CurrentOption(QueryOptionField::QuerySource), false, header);
+    const std::string file = SavedFileIdentity(app_);
+    if (file != source_fields_file_) {
+      source_fields_.clear();
+      source_fields_file_ = file;
+    }
+    const std::string key = source + '\n' + (header ? "1" : "0") + '\n' + table;
+    if (auto known = source_fields_.find(key); known != source_fields_.end()) return known->second;
+    data::UseConnection(app_, source, false, header);
     platform::adodb::Fields found =
         data::SharedAdo(app_).Query("select top 1 * from " + query::QuoteName(table)).GetFields();
     for (int i = 0; i < found.Count(); ++i) fields.push_back(found.Item(i).Name());
+    source_fields_[key] = fields;
   } catch (const std::exception&) {
     app_.Ui().MsgBox("Заголовок таблицы " + table + " не задан",
                      excel::msgbox::kCritical | excel::msgbox::kOkOnly, "Lumora");
