@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/forms/tab_strip.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/user_form.h"
+#include "platform/xlsx/atomic_file.h"
 
 namespace lumora::editor {
 
@@ -221,9 +223,9 @@ class FormLumora {
   std::string last_ignored_failure_;
   std::vector<std::vector<std::string>> last_preview_;
   // Field names of the source tables read so far, by connection, header flag and table, for
-  // the file as it was then (path, size, modification time): a query reload asks for every
-  // source's fields, and reading them from the workbook loads the whole table.
-  std::string source_fields_file_;
+  // the saved file as it was then: a query reload asks for every source's fields, and
+  // reading them from the workbook loads the whole table.
+  std::optional<platform::xlsx::FileStamp> source_fields_file_;
   std::map<std::string, std::vector<std::string>> source_fields_;
   bool loading_area_lists_ = false;  // the active-area lists are being filled: no writes
   bool rebuilding_tabs_ = false;     // RebuildQueryTabs is choosing the remembered tab again

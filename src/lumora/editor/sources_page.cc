@@ -1,8 +1,8 @@
 // The pages "Источники" and "Связи": the data source of the current query, the tables it
 // offers, the query's sources with their aliases (removing one removes everything that
 // names it), the field lists built from the sources, and the joins between sources.
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "platform/excel/range.h"
 #include "platform/excel/unicode.h"
 #include "platform/excel/workbook.h"
+#include "platform/xlsx/atomic_file.h"
 
 namespace lumora::editor {
 
@@ -123,30 +124,14 @@ void FormLumora::ComboBoxQuerySource_Change() {
   state_.SetSourceGuard(false);
 }
 
-namespace {
-
-// The identity of the saved workbook file the workbook provider reads: path, size and
-// modification time ("" when it cannot be read).
-std::string SavedFileIdentity(excel::Application& app) {
-  if (app.ActiveWorkbook() == nullptr) return "";
-  std::error_code error;
-  const std::filesystem::path path(app.ActiveWorkbook()->FullName());
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) return "";
-  const auto time = std::filesystem::last_write_time(path, error);
-  if (error) return "";
-  return path.string() + '\n' + std::to_string(size) + '\n' +
-         std::to_string(time.time_since_epoch().count());
-}
-
-}  // namespace
-
 std::vector<std::string> FormLumora::SourceFields(const std::string& table) {
   std::vector<std::string> fields;
   try {
     const std::string source = CurrentOption(QueryOptionField::QuerySource);
     bool header = query::OptionFlagIsOn(CurrentOption(QueryOptionField::QueryHeader));
-    const std::string file = SavedFileIdentity(app_);
+    const std::optional<platform::xlsx::FileStamp> file =
+        app_.ActiveWorkbook() ? platform::xlsx::StampOf(app_.ActiveWorkbook()->FullName())
+                              : std::nullopt;
     if (file != source_fields_file_) {
       source_fields_.clear();
       source_fields_file_ = file;
