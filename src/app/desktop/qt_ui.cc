@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/desktop/define_name_dialog.h"
+#include "app/desktop/form_dialog.h"
 
 namespace app::desktop {
 namespace msgbox = platform::excel::msgbox;
@@ -15,7 +16,7 @@ QtUi::QtUi(platform::excel::Application& app, QWidget* window) : app_(&app), win
 int QtUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
   QString text = QString::fromStdString(prompt);
   text.replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box(window_);
+  QMessageBox box(TopWindow());
   box.setObjectName("messageBox");
   box.setWindowTitle(QString::fromStdString(title.empty() ? "Lumora" : title));
   box.setText(text);
@@ -71,12 +72,31 @@ bool QtUi::ShowDialog(int dialog) {
 }
 
 bool QtUi::ShowDefineNameDialog(platform::excel::Names& names) {
-  DefineNameDialog define(*app_, names, *this, window_);
+  DefineNameDialog define(*app_, names, *this, TopWindow());
   if (hook_) hook_(define);
   return define.exec() == QDialog::Accepted;
 }
 
+QWidget* QtUi::TopWindow() {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    (*it)->Sync();
+    if ((*it)->isVisible()) return *it;
+  }
+  return window_;
+}
+
 void QtUi::ShowModal(platform::excel::ModalForm& form) {
+  if (auto* user_form = dynamic_cast<platform::forms::UserForm*>(&form)) {
+    FormDialog dialog(*user_form, TopWindow());
+    forms_.push_back(&dialog);
+    struct Pop {
+      std::vector<FormDialog*>& forms;
+      ~Pop() { forms.pop_back(); }
+    } pop{forms_};
+    if (hook_) hook_(dialog);
+    dialog.RunSession();
+    return;
+  }
   MsgBox("Форма " + form.FormName() + " пока не может быть показана в этом окне.",
          msgbox::kInformation, "Lumora");
 }

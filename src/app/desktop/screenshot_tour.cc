@@ -1,5 +1,6 @@
 // The screenshot tour: main window, another sheet, the validation drop-down, a refresh's
-// result, the Define Name dialog, message boxes and the open-file error.
+// result, the Define Name dialog, message boxes, the open-file error, and the configuration
+// form: every page of its page containers and the preview of a query.
 #include "app/desktop/screenshot_tour.h"
 
 #include <QApplication>
@@ -10,11 +11,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QMenuBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "app/desktop/form_dialog.h"
 #include "app/desktop/main_window.h"
+#include "platform/forms/multi_page.h"
 
 namespace app::desktop {
 namespace {
@@ -34,6 +39,45 @@ bool SaveScreen(MainWindow& window, const QString& path) {
   return shot.save(path);
 }
 
+// The item `item` of the menu bar's pop-up `menu`; nullptr when there is none.
+QAction* MenuItem(MainWindow& window, const QString& menu, const QString& item) {
+  for (QAction* action : window.menuBar()->actions()) {
+    if (action->text() != menu || action->menu() == nullptr) continue;
+    for (QAction* entry : action->menu()->actions()) {
+      if (entry->text() == item) return entry;
+    }
+  }
+  return nullptr;
+}
+
+// Every page of the configuration form, chosen on its tab as a person would, then the
+// preview of the current query; closes the form. Pictures are named after the pages.
+void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) {
+  const struct {
+    int main_page;
+    const char* pages;
+  } containers[] = {{0, "MultiPageConfig"}, {1, "MultiPageTableParameters"}, {2, "MultiPageConfigSettings"}};
+  auto* main = qobject_cast<QTabWidget*>(form.WidgetOf("MultiPageMain"));
+  for (const auto& container : containers) {
+    main->setCurrentIndex(container.main_page);
+    auto* tabs = qobject_cast<QTabWidget*>(form.WidgetOf(container.pages));
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (!tabs->isTabVisible(i)) continue;
+      tabs->setCurrentIndex(i);
+      Settle(200);
+      const auto& page = *form.Form().Get<platform::forms::MultiPage>(container.pages).Children()[i];
+      if (form.grab().save(QDir(folder).filePath("form_" + QString::fromStdString(page.Name()) + ".png"))) ++saved;
+    }
+    if (container.main_page == 0) {
+      // The preview comes up as a dialog of its own; the hook pictures and closes it.
+      tabs->setCurrentIndex(0);
+      qobject_cast<QPushButton*>(form.WidgetOf("CommandButtonQueryExecute"))->click();
+      Settle();
+    }
+  }
+  form.close();
+}
+
 }  // namespace
 
 int RunScreenshotTour(MainWindow& window, const QString& folder) {
@@ -46,6 +90,12 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
                              "open_error.png"};
   int box_count = 0;
   window.Ui().SetDialogHook([&](QWidget& dialog) {
+    if (dialog.objectName() == "FormLumora") {
+      QTimer::singleShot(600, &dialog, [&saved, &dialog, folder] {
+        TourConfigurationForm(static_cast<FormDialog&>(dialog), folder, saved);
+      });
+      return;
+    }
     QString name = dialog.objectName() + ".png";
     if (dialog.objectName() == "messageBox") {
       name = box_count < boxes.size() ? boxes[box_count] : QString("message_%1.png").arg(box_count);
@@ -97,6 +147,10 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
       platform::excel::msgbox::kInformation, "[Lumora]");
   window.Ui().MsgBox("Удалить запрос?", platform::excel::msgbox::kOkCancel |
                                             platform::excel::msgbox::kQuestion, "[Lumora]");
+  if (QAction* configuration = MenuItem(window, "[Lumora]", "Конфигурация")) {
+    configuration->trigger();
+    Settle();
+  }
   window.OpenFile(QDir(folder).filePath("no-such-file.xlsx"));
   Settle();
   window.Ui().SetDialogHook({});
