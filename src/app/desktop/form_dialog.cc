@@ -23,7 +23,11 @@ FormDialog::FormDialog(forms::UserForm& form, QWidget* parent)
   Sync(true);
 }
 
-FormDialog::~FormDialog() = default;
+FormDialog::~FormDialog() {
+  // QDialog's destructor hides the window after the views are gone: the focus leaving a
+  // text box then must not reach them.
+  acting_ = true;
+}
 
 void FormDialog::Build(forms::Control& control, ControlView* parent) {
   auto view = MakeControlView(control, parent, *this);
