@@ -20,6 +20,8 @@ namespace app::desktop {
 class ControlView;
 
 class FormDialog : public QDialog {
+  Q_OBJECT
+
  public:
   // Builds a widget for every control of `form` (which must outlive the dialog) and draws
   // them; shows nothing. `parent` is the window the dialog is modal over.

@@ -39,17 +39,6 @@ bool SaveScreen(MainWindow& window, const QString& path) {
   return shot.save(path);
 }
 
-// The item `item` of the menu bar's pop-up `menu`; nullptr when there is none.
-QAction* MenuItem(MainWindow& window, const QString& menu, const QString& item) {
-  for (QAction* action : window.menuBar()->actions()) {
-    if (action->text() != menu || action->menu() == nullptr) continue;
-    for (QAction* entry : action->menu()->actions()) {
-      if (entry->text() == item) return entry;
-    }
-  }
-  return nullptr;
-}
-
 // Every page of the configuration form, chosen on its tab as a person would, then the
 // preview of the current query; closes the form. Pictures are named after the pages.
 void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) {
@@ -147,7 +136,7 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
       platform::excel::msgbox::kInformation, "[Lumora]");
   window.Ui().MsgBox("Удалить запрос?", platform::excel::msgbox::kOkCancel |
                                             platform::excel::msgbox::kQuestion, "[Lumora]");
-  if (QAction* configuration = MenuItem(window, "[Lumora]", "Конфигурация")) {
+  if (QAction* configuration = FindMenuItem(*window.menuBar(), "[Lumora]", "Конфигурация")) {
     configuration->trigger();
     Settle();
   }
