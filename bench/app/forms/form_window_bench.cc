@@ -129,14 +129,16 @@ Timings TimeWindow(excel::Application& app, app::desktop::QtUi& ui) {
   qApp->installEventFilter(&paints);
   for (int opening = 0; opening < kOpenings; ++opening) {
     lumora::editor::FormLumora form(app);
-    Clock::time_point start;
+    Clock::time_point start, built;
     form.Form().On(forms::Event::Activate, [&] {
       Clock::time_point activation = Clock::now();
       form.UserForm_Activate();
-      timings[OpenLabel(opening) + ", activation"].push_back(MsSince(activation));
+      timings[OpenLabel(opening) + ", of which activation"].push_back(MsSince(activation));
+      built = Clock::now();
     });
     ui.SetDialogHook([&](QWidget& shown) {
       auto& dialog = static_cast<app::desktop::FormDialog&>(shown);
+      timings[OpenLabel(opening) + ", of which widgets built"].push_back(MsSince(built));
       QTimer::singleShot(0, &dialog, [&] {
         // Painted once the window system has mapped and exposed the window.
         if (QGuiApplication::platformName() != "offscreen" && !QTest::qWaitForWindowExposed(&dialog)) {

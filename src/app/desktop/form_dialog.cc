@@ -41,7 +41,7 @@ int FormDialog::Px(double points) const { return qRound(points * px_per_point_);
 
 void FormDialog::RunSession() {
   in_session_ = true;
-  Sync(true);
+  Sync();  // drawn whole when built; only what changed since (a hook's actions)
   if (!SessionOver()) {
     show();
     raise();
