@@ -111,6 +111,7 @@ FormLumora::FormLumora(excel::Application& app)
       {"CommandButtonJoinDel", Event::Click, &FormLumora::CommandButtonJoinDel_Click},
   };
   for (const Binding& b : bindings) Wire(*form_.Find(b.control), b.event, b.handler);
+  WireCriteriaPage();
 }
 
 void FormLumora::Wire(forms::Control& control, Event event, void (FormLumora::*handler)()) {

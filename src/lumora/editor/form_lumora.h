@@ -213,6 +213,20 @@ class FormLumora {
   void CommandButtonJoinDel_Click();
   void SaveJoins();
 
+  // The criteria page "Условия" and its value lookup (criteria_page.cc).
+  void WireCriteriaPage();
+  // Fills the conditions list from Criteria, one row per entry, each selected in turn so
+  // the last one ends up selected (and shown in the text box).
+  void LoadCriteria();
+  // Stores Criteria from the conditions list and rebuilds the SQL text.
+  void SaveCriteria();
+  void CommandButtonCriteriaAdd_Click();
+  void CommandButtonCriteriaDel_Click();
+  void ListBoxCriteria_Click();
+  void TextBoxCriteria_AfterUpdate();
+  void ComboBoxCriteriaField_Change();
+  void CommandButtonCriteriaGetValues_Click();
+
   bool HasTable() const { return state_.CurrentTable() > 0; }
   void ActivateFormSheet();
 

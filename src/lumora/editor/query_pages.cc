@@ -48,7 +48,7 @@ void FormLumora::ReloadColumnsPage() {
 }
 
 void FormLumora::ReloadCriteriaPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxCriteria"), static_cast<int>(BlockCell::Criteria));
+  LoadCriteria();
 }
 
 void FormLumora::ReloadSortPage() {

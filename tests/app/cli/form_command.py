@@ -125,6 +125,48 @@ class FormCommandTest(unittest.TestCase):
         self.assertEqual(config.cell(2, 6).value, "Итоги")
         self.assertIn("Итоги", wb.defined_names)
 
+    def test_criterion_from_the_value_lookup_and_the_printed_preview(self):
+        wb = openpyxl.load_workbook(self.book)
+        wb["Данные"].append(("O'Brien", 30))
+        config = wb.create_sheet("_Config_")
+        config.sheet_state = "veryHidden"
+        for column, value in enumerate(["Т", "Итоги", True, False, 1, "", "", 0], start=1):
+            config.cell(2, column, value)
+        config.cell(2, block_column(1, 1), "[Данные$],Д")
+        config.cell(2, block_column(1, 6), "Д.Город,Город;Д.Сумма,Сумма")
+        config.cell(2, block_column(1, 11), True)
+        config.cell(2, block_column(1, 12), ";;;;;;;True")
+        wb.save(self.book)
+        script = "\n".join([
+            "tab MultiPageMain Запросы",
+            "tab MultiPageConfig Условия",
+            "choose ComboBoxCriteriaField Д.Город",
+            "click CommandButtonCriteriaGetValues",
+            "show ComboBoxCriteriaValue",
+            "choose ComboBoxCriteriaValue 'O''Brien'",
+            "click CommandButtonCriteriaAdd",
+            "show ListBoxCriteria",
+            "click CommandButtonQueryExecute",
+        ])
+        result = self.run_form(script)
+        self.assertEqual(result.returncode, 0, result.stderr + result.stdout)
+        self.assertIn("ComboBoxCriteriaValue: 'Москва'\n  'Москва'\n  'Тула'\n  'O''Brien'\n",
+                      result.stdout)
+        self.assertIn("ListBoxCriteria: Д.Город = 'O''Brien'\n  Д.Город = 'O''Brien'\n",
+                      result.stdout)
+        self.assertIn("[Результат запроса (первые 30 записей)]\nГород\tСумма\nO'Brien\t30\n",
+                      result.stdout)
+        _, config = self.config()
+        self.assertEqual(config.cell(2, block_column(1, 5)).value, "Д.Город = 'O''Brien'")
+
+    def test_help_documents_the_script(self):
+        result = subprocess.run([LUMORA, "form", "--help"], capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for verb in ("click CONTROL", "show CONTROL", "choose CONTROL", "CommandButtonCriteriaGetValues",
+                     "CommandButtonQueryExecute"):
+            self.assertIn(verb, result.stdout)
+
 
 if __name__ == "__main__":
     LUMORA = sys.argv.pop(1)
