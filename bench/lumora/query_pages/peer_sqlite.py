@@ -37,6 +37,8 @@ def measure(what, action, runs=20):
         action()
         ms.append((time.perf_counter() - t0) * 1000)
     print("%-34s %9s %6.2f ms %6.2f ms %5d" % (what, "", statistics.median(ms), max(ms), runs))
+    # The distinct query of the peer runs with SQLite's binary collation; the workbook
+    # provider compares text without regard to case (a Unicode collation), as the host does.
 
 
 def main():

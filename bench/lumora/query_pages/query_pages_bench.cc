@@ -19,6 +19,7 @@
 
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
+#include "lumora/data/criteria_values.h"
 #include "lumora/editor/form_lumora.h"
 #include "platform/excel/application.h"
 #include "platform/forms/combo_box.h"
@@ -97,6 +98,13 @@ void BuildBook(excel::Workbook& book) {
   report.Activate();
 }
 
+// `text` padded with blanks to `width` characters (not bytes: the captions are Cyrillic).
+std::string Padded(const std::string& text, size_t width) {
+  size_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+  return text + std::string(width > chars ? width - chars : 0, ' ');
+}
+
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -142,7 +150,9 @@ int main() {
       time("switch to the 3-source query", [&] { act.ChooseTab("TabStripQueries", 1); });
       act.ChooseTab("MultiPageConfig", act.ItemIndex("MultiPageConfig", "Условия"));
       act.SelectItem("ComboBoxCriteriaField", act.ItemIndex("ComboBoxCriteriaField", "Д.Ключ"));
-      time("fill values (1,000 distinct)", [&] { act.Click("CommandButtonCriteriaGetValues"); });
+      lumora::data::ForgetCriteriaValues();
+      time("fill values, field not asked yet", [&] { act.Click("CommandButtonCriteriaGetValues"); });
+      time("fill values, field asked before", [&] { act.Click("CommandButtonCriteriaGetValues"); });
       values_offered = form.Form().Get<forms::ComboBox>("ComboBoxCriteriaValue").ListCount();
       for (const char* page : {"Источники", "Связи", "Колонки", "Условия", "Группировки",
                                "Сортировки", "Запрос", "Настройки"}) {
@@ -156,6 +166,8 @@ int main() {
   std::printf("workbook: %d x 10 data sheet, 1,000 and 40-row sheets; loaded in %.0f ms\n", kRows,
               load_ms);
   std::printf("value box after the lookup: %d entries (names and values)\n", values_offered);
+  std::printf("(a field not asked yet: the type probe and the distinct query run; asked before:\n"
+              " the values kept for the saved file answer)\n");
   if (!failure.empty()) std::printf("ignored failure: %s\n", failure.c_str());
   if (!ui.Messages().empty()) std::printf("message: %s\n", ui.Messages().front().prompt.c_str());
   std::printf("%-34s %9s %9s %9s %5s   target\n", "operation", "first", "median", "worst", "runs");
@@ -163,7 +175,7 @@ int main() {
     std::sort(ms.begin(), ms.end());
     double median = ms[ms.size() / 2];
     double worst = ms.back();
-    std::printf("%-34s %6.2f ms %6.2f ms %6.2f ms %5zu   <= %.0f ms %s\n", what.c_str(),
+    std::printf("%s %6.2f ms %6.2f ms %6.2f ms %5zu   <= %.0f ms %s\n", Padded(what, 34).c_str(),
                 first[what], median, worst, ms.size(), kFrameMs, worst <= kFrameMs ? "ok" : "OVER");
   }
   lumora::data::ReleaseSharedAdo();

@@ -2,6 +2,8 @@
 #include "lumora/data/criteria_values.h"
 
 #include <exception>
+#include <map>
+#include <mutex>
 
 #include "lumora/data/ado.h"
 #include "lumora/query/definition_list.h"
@@ -10,6 +12,7 @@
 #include "platform/excel/names.h"
 #include "platform/excel/range.h"
 #include "platform/excel/workbook.h"
+#include "platform/xlsx/atomic_file.h"
 
 namespace lumora::data {
 
@@ -119,8 +122,9 @@ std::vector<std::string> NameEntries(excel::Application& app, CriteriaFieldType 
   return entries;
 }
 
-// Appends an entry for every distinct value of the field that has one.
-void AddValueEntries(excel::Application& app, const std::string& field, const std::string& source,
+// Appends an entry for every distinct value of the field that has one; false when the
+// values could not be read.
+bool AddValueEntries(excel::Application& app, const std::string& field, const std::string& source,
                      CriteriaFieldType type, bool workbook_dialect,
                      std::vector<std::string>* entries) {
   try {
@@ -132,9 +136,55 @@ void AddValueEntries(excel::Application& app, const std::string& field, const st
       }
     }
     values.Close();
+    return true;
   } catch (const std::exception&) {
     // A field or source the provider cannot read offers no values.
+    return false;
   }
+}
+
+// What a lookup read from the workbook's own file: the field's type and its value entries.
+struct FieldValues {
+  CriteriaFieldType type = CriteriaFieldType::Other;
+  std::vector<std::string> values;
+};
+
+// The lookups already made on the workbook's own file, for the file as it was saved then.
+// The provider reads that file as last saved, so while its stamp holds, a field's values
+// cannot change; and a person building criteria asks for the same fields again and again,
+// each time a scan of the whole table. External sources change under us and are never kept.
+class WorkbookValuesMemo {
+ public:
+  std::optional<FieldValues> Find(const platform::xlsx::FileStamp& file, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (file_ != file) return std::nullopt;
+    auto found = fields_.find(key);
+    if (found == fields_.end()) return std::nullopt;
+    return found->second;
+  }
+  void Keep(const platform::xlsx::FileStamp& file, const std::string& key, FieldValues values) {
+    std::lock_guard lock(mutex_);
+    // Another version of the file, or enough fields kept: start afresh.
+    if (file_ != file || fields_.size() >= kFields) fields_.clear();
+    file_ = file;
+    fields_[key] = std::move(values);
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    file_.reset();
+    fields_.clear();
+  }
+
+ private:
+  static constexpr size_t kFields = 16;
+  std::mutex mutex_;
+  std::optional<platform::xlsx::FileStamp> file_;
+  std::map<std::string, FieldValues> fields_;
+};
+
+WorkbookValuesMemo& Memo() {
+  static WorkbookValuesMemo memo;
+  return memo;
 }
 
 }  // namespace
@@ -176,11 +226,26 @@ std::vector<std::string> CriteriaValues(excel::Application& app,
   size_t dot = reference.find('.');
   const std::string field = dot == std::string::npos ? "" : reference.substr(dot + 1);
   const std::string source = SourceOfAlias(request.sources, reference.substr(0, dot));
-  const CriteriaFieldType type =
-      connected ? ProbeType(app, field, source) : CriteriaFieldType::Other;
-  std::vector<std::string> entries = NameEntries(app, type);
-  if (connected) AddValueEntries(app, field, source, type, request.connection.empty(), &entries);
+  const bool workbook = request.connection.empty();
+  std::optional<platform::xlsx::FileStamp> file;
+  if (excel::Workbook* book = app.ActiveWorkbook(); workbook && book != nullptr) {
+    file = platform::xlsx::StampOf(book->FullName());
+  }
+  const std::string key = (request.header ? "1\n" : "0\n") + source + "\n" + field;
+  std::optional<FieldValues> known;
+  if (connected && file) known = Memo().Find(*file, key);
+  if (connected && !known) {
+    known.emplace();
+    known->type = ProbeType(app, field, source);
+    bool read = AddValueEntries(app, field, source, known->type, workbook, &known->values);
+    if (file && read) Memo().Keep(*file, key, *known);
+  }
+  std::vector<std::string> entries =
+      NameEntries(app, known ? known->type : CriteriaFieldType::Other);
+  if (known) entries.insert(entries.end(), known->values.begin(), known->values.end());
   return entries;
 }
+
+void ForgetCriteriaValues() { Memo().Clear(); }
 
 }  // namespace lumora::data

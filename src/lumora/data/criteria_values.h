@@ -46,8 +46,14 @@ std::optional<std::string> ValueEntry(const platform::excel::Variant& value,
 // workbook that refer to a range of exactly one row (names holding "!_" and names that refer
 // to no range are left out), then the distinct values of the field in the source the alias
 // stands for. Never shows a message and never throws: a step that fails only leaves its
-// entries out, and the lookup goes on with the next.
+// entries out, and the lookup goes on with the next. The type and values read from the
+// workbook's own file are kept for that file as saved (its stamp): asked again, a field of
+// the same source is answered without another scan; values of external sources are always
+// read afresh.
 std::vector<std::string> CriteriaValues(platform::excel::Application& app,
                                         const CriteriaValueRequest& request);
+
+// Forgets the values kept from workbook files (releasing memory; benchmarks).
+void ForgetCriteriaValues();
 
 }  // namespace lumora::data

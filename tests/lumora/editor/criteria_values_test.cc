@@ -146,6 +146,20 @@ TEST_F(CriteriaValuesTest, ARenamedAliasReadsTheSourceItStandsFor) {
   EXPECT_TRUE(ui_.Messages().empty());
 }
 
+// The values read from the workbook are those of the file as last saved: asked again after
+// another save, the lookup reads them afresh.
+TEST_F(CriteriaValuesTest, ValuesFollowTheSavedFile) {
+  Save();
+  Session([&](FormLumora& form, forms::UserActions& act) {
+    OpenCriteria(act);
+    EXPECT_EQ(Lookup(form, act, "К.Число"), Join(NameEntries("0", ""), {"1.5", "2", "-3"}));
+    book_->GetWorksheets().Item("Значения").Cells(3, 3).SetValues({{7.0}});
+    EXPECT_EQ(Lookup(form, act, "К.Число"), Join(NameEntries("0", ""), {"1.5", "2", "-3"}));
+    Save();
+    EXPECT_EQ(Lookup(form, act, "К.Число"), Join(NameEntries("0", ""), {"1.5", "7", "-3", "2"}));
+  });
+}
+
 // What cannot be read leaves its entries out: an alias no source has, a field the source
 // lacks, a connection gone from the list, a data source that cannot be opened.
 TEST_F(CriteriaValuesTest, WhatCannotBeReadLeavesItsEntriesOutSilently) {
