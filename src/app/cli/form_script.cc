@@ -172,7 +172,13 @@ void RunSelect(excel::Application& app, const ScriptLine& line) {
 
 int FormScriptUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
   if ((style & 0x70) == excel::msgbox::kCritical) ++errors_;
-  std::cout << "[" << (title.empty() ? "Lumora" : title) << "] " << prompt << std::endl;
+  // The host breaks a message's lines with a carriage return alone, which a terminal would
+  // use to write the next line over the last one.
+  std::string text = prompt;
+  for (char& c : text) {
+    if (c == '\r') c = '\n';
+  }
+  std::cout << "[" << (title.empty() ? "Lumora" : title) << "] " << text << std::endl;
   const bool yes_no = (style & 0x0F) == excel::msgbox::kYesNo;
   if (answers_.empty()) return yes_no ? excel::msgbox::kYes : excel::msgbox::kOk;
   int answer = answers_.front();

@@ -61,7 +61,7 @@ bool IsPreFormLine(const ScriptLine& line);
 void RunSelect(platform::excel::Application& app, const ScriptLine& line);
 
 // The UI services of `lumora form`: prints every message as "[title] text" on stdout (the
-// untitled ones as "[Lumora]"), answers from the script, and when the form is shown runs
+// untitled ones as "[Lumora]", carriage returns as line breaks), answers from the script, and when the form is shown runs
 // the script's lines on it through the user-action surface, then prints the control tree
 // with its state when asked.
 class FormScriptUi : public platform::excel::UiServices {
