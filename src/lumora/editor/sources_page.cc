@@ -262,6 +262,13 @@ void FormLumora::CommandButtonSourceDelete_Click() {
   sources.RemoveItem(row);
   SaveSources();
   RefreshQueryText();
+  // The other pages show the shortened lists at once: storing the pending pages before an
+  // output would otherwise write the removed entries back.
+  ReloadColumnsPage();
+  ReloadCriteriaPage();
+  ReloadJoinPage();
+  ReloadSortPage();
+  ReloadGroupsPage();
 }
 
 void FormLumora::ReloadJoinPage() {

@@ -135,6 +135,30 @@ TEST_F(ColumnsPageTest, RemovingAColumnRemovesItsGroupAggregateAndSortEntries) {
   });
 }
 
+TEST_F(ColumnsPageTest, ColumnsOfARemovedSourceDoNotComeBackWhenTheTableIsOutput) {
+  SetQuery(BlockCell::Sources, "[Данные$],d;[Данные$],e");
+  SetQuery(BlockCell::Join, ",d,,e,Город,=,Город,");
+  SetQuery(BlockCell::Columns, "d.Город,Город;e.Сумма,Сумма");
+  SetQuery(BlockCell::Criteria, "e.Сумма > 1");
+  SetQuery(BlockCell::GroupFields, "d.Город");
+  SetQuery(BlockCell::GroupFieldsFunc, "e.Сумма,Сумма");
+  SetQuery(BlockCell::SortFields, "e.Сумма,Убывание");
+  Save();
+  Session([&](FormLumora&, forms::UserActions& act) {
+    Open(act, "Источники");
+    act.SelectItem("ListBoxSources", 1);
+    act.Click("CommandButtonSourceDelete");
+    act.Click("CommandButtonTableRefresh");
+  });
+  EXPECT_EQ(Stored(BlockCell::Sources), "[Данные$],d");
+  EXPECT_EQ(Stored(BlockCell::Columns), "d.Город,Город");
+  EXPECT_EQ(Stored(BlockCell::Criteria), "");
+  EXPECT_EQ(Stored(BlockCell::GroupFields), "d.Город");
+  EXPECT_EQ(Stored(BlockCell::GroupFieldsFunc), "");
+  EXPECT_EQ(Stored(BlockCell::SortFields), "");
+  EXPECT_EQ(Stored(BlockCell::Join), "");
+}
+
 struct BadListCase {
   const char* what;
   const char* before;
