@@ -64,9 +64,7 @@ std::string DateLiteral(const excel::Variant& value) {
   return "#" + parts[1] + "/" + parts[0] + "/" + text.substr(start) + "#";
 }
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 CriteriaFieldType TypeOf(platform::adodb::DataType type) {
   switch (type) {
