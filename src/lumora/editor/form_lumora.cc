@@ -41,6 +41,7 @@ FormLumora::FormLumora(excel::Application& app)
       active_ranges_(form_.Get<forms::ListBox>("ListBoxTableActiveRanges")),
       active_menu_(form_.Get<forms::ListBox>("ListBoxTableActiveMenu")),
       active_popup_(form_.Get<forms::ListBox>("ListBoxTableActivePopup")) {
+  WireColumnGroupSortPages();
   struct Binding {
     const char* control;
     Event event;
