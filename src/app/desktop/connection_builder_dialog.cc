@@ -15,9 +15,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -70,9 +70,9 @@ class PairDelegate : public QStyledItemDelegate {
 QLabel* Hint(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
-  label->setPalette(palette);
+  QFont font = label->font();
+  font.setItalic(true);
+  label->setFont(font);
   return label;
 }
 
@@ -116,8 +116,8 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
   }
 
   auto* kind_row = new QHBoxLayout;
-  kind_row->addWidget(new QLabel("Источник данных:", this));
-  odbc_kind_ = new QRadioButton("ODBC: драйвер или источник данных", this);
+  kind_row->addWidget(new QLabel("Тип подключения:", this));
+  odbc_kind_ = new QRadioButton("ODBC (драйвер или источник данных)", this);
   odbc_kind_->setObjectName("odbcKind");
   workbook_kind_ = new QRadioButton("Другая книга", this);
   workbook_kind_->setObjectName("workbookKind");
@@ -126,7 +126,7 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
   kind_row->addStretch();
 
   // The ODBC page.
-  auto* odbc_page = new QWidget(this);
+  auto* odbc_page = odbc_page_ = new QWidget(this);
   auto* odbc_form = new QFormLayout(odbc_page);
   odbc_form->setContentsMargins(0, 0, 0, 0);
   driver_ = Catalog("driverBox", adodb::OdbcDrivers(), odbc_page);
@@ -160,7 +160,7 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
                                     odbc_page));
 
   // The workbook page.
-  auto* workbook_page = new QWidget(this);
+  auto* workbook_page = workbook_page_ = new QWidget(this);
   auto* workbook_form = new QFormLayout(workbook_page);
   workbook_form->setContentsMargins(0, 0, 0, 0);
   file_ = Line("fileEdit", workbook_page);
@@ -176,10 +176,6 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
   workbook_form->addRow(QString(), Hint("Запросы читают книгу в том виде, в каком она была "
                                         "сохранена последний раз.",
                                         workbook_page));
-
-  pages_ = new QStackedWidget(this);
-  pages_->addWidget(odbc_page);
-  pages_->addWidget(workbook_page);
 
   // The further pairs, of whichever kind is shown.
   auto* pairs_box = new QGroupBox("Дополнительные параметры", this);
@@ -209,9 +205,14 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
   rest_label_->setWordWrap(true);
   rest_ = Line("restEdit", this);
 
-  preview_ = Line("previewEdit", this);
+  // The whole string in sight, wrapped anywhere: it has no blanks to wrap at.
+  preview_ = new QPlainTextEdit(this);
+  preview_->setObjectName("previewEdit");
   preview_->setReadOnly(true);
+  preview_->setWordWrapMode(QTextOption::WrapAnywhere);
   preview_->setToolTip("Строка соединения (пароли скрыты)");
+  preview_->setFixedHeight(preview_->fontMetrics().lineSpacing() * 3 +
+                           2 * (preview_->frameWidth() + 4));
 
   test_ = new QPushButton("Проверить подключение", this);
   test_->setObjectName("testButton");
@@ -228,17 +229,18 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
 
   auto* column = new QVBoxLayout(this);
   column->addLayout(kind_row);
-  column->addWidget(pages_);
+  // One page in sight at a time; the hidden one takes no room.
+  column->addWidget(odbc_page);
+  column->addWidget(workbook_page);
   column->addWidget(pairs_box, 1);
   column->addWidget(rest_label_);
   column->addWidget(rest_);
   column->addWidget(new QLabel("Строка соединения:", this));
   column->addWidget(preview_);
   column->addLayout(bottom);
-  resize(560, sizeHint().height());
-
   LoadFields();
   ShowKind(shown_kind_);
+  resize(580, sizeHint().height());
 
   connect(odbc_kind_, &QRadioButton::toggled, this, [this](bool on) {
     ShowKind(on ? ConnectionKind::Odbc : ConnectionKind::Workbook);
@@ -303,7 +305,8 @@ void ConnectionBuilderDialog::ShowKind(ConnectionKind kind) {
   shown_kind_ = kind;
   loading_ = true;
   (kind == ConnectionKind::Odbc ? odbc_kind_ : workbook_kind_)->setChecked(true);
-  pages_->setCurrentIndex(kind == ConnectionKind::Odbc ? 0 : 1);
+  odbc_page_->setVisible(kind == ConnectionKind::Odbc);
+  workbook_page_->setVisible(kind == ConnectionKind::Workbook);
   const adodb::ConnectionStringBuilder& shown = kind == ConnectionKind::Odbc ? odbc_ : workbook_;
   LoadPairs(shown);
   rest_->setText(Q(shown.UnreadRest()));
@@ -379,8 +382,7 @@ std::string ConnectionBuilderDialog::Composed(bool with_password) const {
 
 void ConnectionBuilderDialog::UpdatePreview() {
   if (loading_) return;
-  preview_->setText(Q(adodb::MaskPasswords(Composed())));
-  preview_->setCursorPosition(0);
+  preview_->setPlainText(Q(adodb::MaskPasswords(Composed())));
 }
 
 void ConnectionBuilderDialog::ChooseFile() {

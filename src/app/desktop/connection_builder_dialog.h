@@ -16,9 +16,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class QTableWidget;
 
 namespace app::desktop {
@@ -79,7 +79,8 @@ class ConnectionBuilderDialog : public QDialog {
 
   QRadioButton* odbc_kind_;
   QRadioButton* workbook_kind_;
-  QStackedWidget* pages_;
+  QWidget* odbc_page_;
+  QWidget* workbook_page_;
   QComboBox* driver_;
   QComboBox* dsn_;
   QLineEdit* server_;
@@ -93,7 +94,7 @@ class ConnectionBuilderDialog : public QDialog {
   QTableWidget* pairs_;
   QLabel* rest_label_;
   QLineEdit* rest_;
-  QLineEdit* preview_;
+  QPlainTextEdit* preview_;
   QPushButton* test_;
 };
 

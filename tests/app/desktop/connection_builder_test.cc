@@ -4,6 +4,7 @@
 // and the editor's add and edit buttons going through it.
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -142,7 +143,7 @@ TEST_F(ConnectionBuilderTest, StringsAreParsedIntoTheFieldsAndOkReturnsThemUncha
       EXPECT_EQ(rest.echoMode(), QLineEdit::Password);  // both name a password
     }
     // The string shown never shows a password.
-    const std::string preview = Find<QLineEdit>(*dialog, "previewEdit").text().toStdString();
+    const std::string preview = Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString();
     for (const char* secret : {"s;e}cret", "secret1", "unclosed", "open"}) {
       EXPECT_EQ(preview.find(secret), std::string::npos) << secret;
     }
@@ -176,13 +177,13 @@ TEST_F(ConnectionBuilderTest, APersonComposesOdbcAndWorkbookStrings) {
       "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=склад;Uid=report;"
       "sslmode=disable";
   EXPECT_EQ(dialog->Composed(), without_password);
-  EXPECT_EQ(Find<QLineEdit>(*dialog, "previewEdit").text().toStdString(), without_password);
+  EXPECT_EQ(Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString(), without_password);
   Find<QCheckBox>(*dialog, "savePasswordCheck").click();
   const std::string with_password =
       "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=склад;Uid=report;"
       "Pwd={p;w}}};sslmode=disable";
   EXPECT_EQ(dialog->Composed(), with_password);
-  EXPECT_EQ(Find<QLineEdit>(*dialog, "previewEdit").text().toStdString(),
+  EXPECT_EQ(Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString(),
             "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=склад;Uid=report;"
             "Pwd=***;sslmode=disable");
 
