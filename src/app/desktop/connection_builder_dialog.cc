@@ -275,6 +275,8 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
 
 ConnectionBuilderDialog::~ConnectionBuilderDialog() {
   if (worker_.joinable()) worker_.join();
+  // Closed while a test ran: its outcome is never shown, and the busy cursor goes with it.
+  if (testing_) QGuiApplication::restoreOverrideCursor();
 }
 
 ConnectionKind ConnectionBuilderDialog::Kind() const {

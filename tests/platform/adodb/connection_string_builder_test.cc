@@ -197,6 +197,12 @@ TEST(ConnectionStringBuilderTest, EveryAwkwardValueReadsBackAsItWasTyped) {
   }
 }
 
+std::string ManyPairs() {
+  std::string text;
+  for (int i = 0; text.size() < 64 * 1024; ++i) text += "k" + std::to_string(i) + "=v;";
+  return text + "Server=h";
+}
+
 TEST(ConnectionStringBuilderTest, HostileStringsLoseNothing) {
   const std::string big(64 * 1024, 'x');
   const std::string cases[] = {
@@ -206,6 +212,7 @@ TEST(ConnectionStringBuilderTest, HostileStringsLoseNothing) {
       "Uid=u;" + std::string(20000, ';') + "Port=1",
       "Server=h;Note=\"" + big + "\";x'y\"z{",  // stray quotes after a good pair
       std::string("A=\0B;C=1", 8),              // a NUL inside
+      ManyPairs(),                                 // 64 KiB of short pairs
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
