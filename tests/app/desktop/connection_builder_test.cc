@@ -312,6 +312,28 @@ TEST_F(ConnectionBuilderTest, TheTestOpensTheConnectionAndNeverShowsThePassword)
   }
 }
 
+TEST_F(ConnectionBuilderTest, TheWindowStaysAliveWhileATestWaitsAndMayBeClosed) {
+  adodb_testing::SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  auto dialog = Open(std::string("Driver={") + adodb_testing::kPostgresDriver +
+                     "};Server=127.0.0.1;Port=" + std::to_string(silent.Port()) +
+                     ";Database=x;Connect Timeout=1");
+  auto& test = Find<QPushButton>(*dialog, "testButton");
+  test.click();
+  EXPECT_TRUE(dialog->TestRunning());
+  EXPECT_FALSE(test.isEnabled());
+  // The server says nothing; the person goes on typing meanwhile, then cancels.
+  Retype(*dialog, "databaseEdit", "y");
+  QTest::qWait(200);
+  EXPECT_TRUE(dialog->TestRunning());
+  EXPECT_NE(Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().indexOf("Database=y"), -1);
+  Find<QPushButton>(*dialog, "cancelButton").click();
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
+  dialog.reset();  // waits for the connection attempt to give up
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(ui_.Messages().empty());
+}
+
 TEST_F(ConnectionBuilderTest, CancelReturnsNothingAndOkTheString) {
   QtUi& ui = window_->Ui();
   script_->QueueAction([](QWidget& dialog) {
