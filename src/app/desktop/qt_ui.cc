@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/desktop/connection_builder_dialog.h"
 #include "app/desktop/define_name_dialog.h"
 #include "app/desktop/form_dialog.h"
 
@@ -83,6 +84,19 @@ QWidget* QtUi::TopWindow() {
     if ((*it)->isVisible()) return *it;
   }
   return window_;
+}
+
+std::optional<std::string> QtUi::PromptConnection(const std::optional<std::string>& current) {
+  // Over the topmost window (the configuration form asks for it); the builder's own messages
+  // (the test's outcome, refusals) appear over the builder.
+  QWidget* over = TopWindow();
+  QtUi over_builder(*app_, over);
+  over_builder.SetDialogHook(hook_);
+  ConnectionBuilderDialog builder(current, over_builder, over);
+  over_builder.SetWindow(&builder);
+  if (hook_) hook_(builder);
+  if (builder.exec() != QDialog::Accepted) return std::nullopt;
+  return builder.Result();
 }
 
 void QtUi::ShowModal(platform::excel::ModalForm& form) {

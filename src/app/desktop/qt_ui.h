@@ -25,6 +25,9 @@ class QtUi : public platform::excel::UiServices {
   bool ShowDialog(int dialog) override;
   // The Define Name dialog over `names`; true when closed with OK.
   bool ShowDefineNameDialog(platform::excel::Names& names) override;
+  // The connection builder over the window: a new string, or `current` edited. Returns the
+  // string composed, or nothing when the person cancels.
+  std::optional<std::string> PromptConnection(const std::optional<std::string>& current) override;
   // A form of the forms library as a modal dialog (FormDialog) over the topmost window,
   // returning when the person has closed it; any other kind of form shows a notice.
   void ShowModal(platform::excel::ModalForm& form) override;
@@ -35,6 +38,8 @@ class QtUi : public platform::excel::UiServices {
 
   // Called with every dialog just before it runs modally (scripts and tests drive it).
   void SetDialogHook(std::function<void(QWidget&)> hook) { hook_ = std::move(hook); }
+  // The window dialogs and message boxes are shown over from now on.
+  void SetWindow(QWidget* window) { window_ = window; }
 
  private:
   platform::excel::Application* app_;
