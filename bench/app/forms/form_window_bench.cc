@@ -83,7 +83,7 @@ void Paint(app::desktop::FormDialog& dialog) {
 
 // The step on the widgets, as a person's press or tab choice reaches them; then the window
 // is painted again.
-void RunOnWindow(app::desktop::FormDialog& dialog, const Step& step) {
+void RunOnWindow(app::desktop::FormDialog& dialog, const Step& step, Timings& timings) {
   QWidget* widget = dialog.WidgetOf(step.control);
   if (auto* list = dynamic_cast<app::desktop::FormListView*>(widget)) {
     list->RowPressed(step.index, Qt::NoModifier, false);
@@ -92,7 +92,9 @@ void RunOnWindow(app::desktop::FormDialog& dialog, const Step& step) {
   } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
     tabs->setCurrentIndex(step.index);
   }
+  Clock::time_point painting = Clock::now();
   Paint(dialog);
+  if (!step.what.empty()) timings[step.what + ", of which painting"].push_back(MsSince(painting));
 }
 
 void RunOnModel(forms::UserActions& act, const forms::UserForm& form, const Step& step) {
@@ -146,7 +148,7 @@ Timings TimeWindow(excel::Application& app, app::desktop::QtUi& ui) {
         }
         Paint(dialog);
         timings[OpenLabel(opening)].push_back(MsSince(start));
-        for (const Step& step : Walk(opening)) Timed(timings, step.what, [&] { RunOnWindow(dialog, step); });
+        for (const Step& step : Walk(opening)) Timed(timings, step.what, [&] { RunOnWindow(dialog, step, timings); });
         dialog.close();
       });
     });
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
   std::printf("workbook: %d tables x 16 visual queries, %d names, %d data rows; Qt platform %s\n",
               lumora::bench::kTables, lumora::bench::kNames, lumora::bench::kRows,
               qPrintable(QApplication::platformName()));
-  std::printf("%-38s %21s %21s %6s   target\n", "operation", "window median/worst", "model median/worst", "runs");
+  std::printf("%-46s %21s %21s %6s   target\n", "operation", "window median/worst", "model median/worst", "runs");
   for (auto& [what, ms] : window) {
     std::vector<double> peer = model.count(what) ? model[what] : std::vector<double>{};
     std::sort(ms.begin(), ms.end());
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
     if (!peer.empty()) {
       std::snprintf(peer_text, sizeof peer_text, "%9.2f /%7.2f ms", peer[peer.size() / 2], peer.back());
     }
-    std::printf("%-38s %9.2f /%7.2f ms %21s %6zu   <= %.0f ms %s\n", what.c_str(), ms[ms.size() / 2],
+    std::printf("%-46s %9.2f /%7.2f ms %21s %6zu   <= %.0f ms %s\n", what.c_str(), ms[ms.size() / 2],
                 worst, peer_text, ms.size(), target, worst <= target ? "ok" : "OVER");
   }
   std::filesystem::remove_all(dir);
