@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "app/desktop/form_dialog.h"
+#include "app/desktop/form_list_model.h"
 #include "app/desktop/main_window.h"
 #include "platform/excel/workbook.h"
 #include "platform/forms/multi_page.h"
@@ -40,9 +41,20 @@ bool SaveScreen(MainWindow& window, const QString& path) {
   return shot.save(path);
 }
 
+// Presses the row of list `list` whose first column is `text`, as a click on it does.
+void PressRow(FormDialog& form, const char* list, const QString& text) {
+  auto* view = dynamic_cast<FormListView*>(form.WidgetOf(list));
+  for (int row = 0; view != nullptr && row < view->model()->rowCount(); ++row) {
+    if (view->model()->index(row, 0).data().toString() == text) view->RowPressed(row, Qt::NoModifier, false);
+  }
+}
+
 // Every page of the configuration form, chosen on its tab as a person would, then the
-// preview of the current query; closes the form. Pictures are named after the pages.
+// preview of the current query; closes the form. Pictures are named after the pages. The
+// joins page is offered only for two sources or more: a second source is added for its
+// picture and removed again.
 void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) {
+  auto click = [&form](const char* button) { qobject_cast<QPushButton*>(form.WidgetOf(button))->click(); };
   const struct {
     int main_page;
     const char* pages;
@@ -51,6 +63,11 @@ void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) 
   for (const auto& container : containers) {
     main->setCurrentIndex(container.main_page);
     auto* tabs = qobject_cast<QTabWidget*>(form.WidgetOf(container.pages));
+    if (container.main_page == 0) {
+      tabs->setCurrentIndex(0);
+      PressRow(form, "ListBoxNames", "Справочник$");
+      click("CommandButtonSourceAdd");
+    }
     for (int i = 0; i < tabs->count(); ++i) {
       if (!tabs->isTabVisible(i)) continue;
       tabs->setCurrentIndex(i);
@@ -59,9 +76,11 @@ void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) 
       if (form.grab().save(QDir(folder).filePath("form_" + QString::fromStdString(page.Name()) + ".png"))) ++saved;
     }
     if (container.main_page == 0) {
-      // The preview comes up as a dialog of its own; the hook pictures and closes it.
       tabs->setCurrentIndex(0);
-      qobject_cast<QPushButton*>(form.WidgetOf("CommandButtonQueryExecute"))->click();
+      PressRow(form, "ListBoxSources", "[Справочник$]");
+      click("CommandButtonSourceDelete");
+      // The preview comes up as a dialog of its own; the hook pictures and closes it.
+      click("CommandButtonQueryExecute");
       Settle();
     }
   }
