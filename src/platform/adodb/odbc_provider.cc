@@ -63,7 +63,8 @@ void OdbcProvider::Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE han
   throw AdoError(HideSecrets(message, options_));
 }
 
-ResultSet OdbcProvider::Execute(std::string_view sql) {
+template <typename Work>
+auto OdbcProvider::Watched(Work work) -> decltype(work(SQLHSTMT{})) {
   OdbcHandle statement(SQL_HANDLE_STMT, connection_.Get());
   if (options_.query_timeout > 0) {
     SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
@@ -73,18 +74,39 @@ ResultSet OdbcProvider::Execute(std::string_view sql) {
   // once the time is up, whether it is still running or still handing over rows.
   StatementWatchdog watchdog(statement.Get(), options_.query_timeout);
   try {
-    std::string text(sql);
-    SQLRETURN rc = SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                                 static_cast<SQLINTEGER>(text.size()));
-    if (rc == SQL_NO_DATA) return ResultSet();  // a statement that touched no rows
-    if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, statement.Get());
-    ResultSet result = FetchAll(statement.Get());
+    auto result = work(statement.Get());
     if (watchdog.Stop()) ThrowTimedOut();  // cancelled between the last row and the end
     return result;
   } catch (const AdoError&) {
     if (watchdog.Stop()) ThrowTimedOut();
     throw;
   }
+}
+
+ResultSet OdbcProvider::Execute(std::string_view sql) {
+  return Watched([&](SQLHSTMT statement) {
+    std::string text(sql);
+    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                 static_cast<SQLINTEGER>(text.size()));
+    if (rc == SQL_NO_DATA) return ResultSet();  // a statement that touched no rows
+    if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, statement);
+    return FetchAll(statement);
+  });
+}
+
+std::vector<ResultField> OdbcProvider::Describe(std::string_view sql) {
+  return Watched([&](SQLHSTMT statement) {
+    std::string text(sql);
+    // Drivers that prepare on the server (PostgreSQL's parses and describes the statement
+    // there) report syntax errors and unknown tables and fields here or at the latest when
+    // asked for the result's columns; nothing runs.
+    SQLRETURN rc = SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                              static_cast<SQLINTEGER>(text.size()));
+    if (!SQL_SUCCEEDED(rc)) Fail("The query does not prepare", SQL_HANDLE_STMT, statement);
+    ResultSet described;
+    DescribeColumns(statement, described);
+    return described.fields;
+  });
 }
 
 void OdbcProvider::ThrowTimedOut() const {
@@ -115,8 +137,7 @@ bool StatementWatchdog::Stop() {
   return fired_;
 }
 
-ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
-  ResultSet result;
+std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, ResultSet& result) {
   SQLSMALLINT count = 0;
   if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
     Fail("The query failed", SQL_HANDLE_STMT, statement);
@@ -160,6 +181,12 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
     columns.push_back(ClassifyColumn(std::move(field_name), sql_type, type_name));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
+  return columns;
+}
+
+ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
+  ResultSet result;
+  std::vector<OdbcColumn> columns = DescribeColumns(statement, result);
   if (columns.empty()) return result;
   std::vector<size_t> replaced_values(columns.size(), 0);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/adodb/connection_string.h"
+#include "platform/adodb/odbc_column.h"
 #include "platform/adodb/odbc_connect_options.h"
 #include "platform/adodb/odbc_handle.h"
 #include "platform/adodb/odbc_text_decoder.h"
@@ -59,12 +60,23 @@ class OdbcProvider : public Provider {
   // Tables and views as SQLTables lists them (TABLE_NAME, TABLE_TYPE); system tables only when
   // the driver lists them by default.
   std::vector<TableEntry> ListTables() override;
+  // SQLPrepare, then SQLNumResultCols and SQLDescribeCol, without executing: AdoError "The
+  // query does not prepare: <driver's message>" for what the driver finds wrong. How much a
+  // driver checks at prepare time is its own (SQLite's and PostgreSQL's check tables and
+  // fields).
+  std::vector<ResultField> Describe(std::string_view sql) override;
 
  private:
   [[noreturn]] void Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const;
+  // Runs work(statement) on a new statement under the query timeout and its watchdog.
+  template <typename Work>
+  auto Watched(Work work) -> decltype(work(SQLHSTMT{}));
   // AdoError: the statement ran past the Command Timeout and was cancelled.
   [[noreturn]] void ThrowTimedOut() const;
   ResultSet FetchAll(SQLHSTMT statement);
+  // The columns of a prepared or executed statement, also added to result.fields (with
+  // result.warnings for names that were not valid text).
+  std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement, ResultSet& result);
   // The character set the driver's text is read in, for messages.
   std::string CharsetName() const;
 
