@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cerr << "lumora: stopped: not enough memory\n";
   } catch (const std::exception& e) {
-    std::cerr << "lumora: stopped: " << e.what() << "\n";
+    std::cerr << "lumora: stopped: " << app::cli::InUserTerms(e.what()) << "\n";
   } catch (...) {
     std::cerr << "lumora: stopped by an unknown error\n";
   }

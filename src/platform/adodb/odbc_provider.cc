@@ -102,9 +102,10 @@ std::vector<ResultField> OdbcProvider::Describe(std::string_view sql) {
     // asked for the result's columns; nothing runs.
     SQLRETURN rc = SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(text.data()),
                               static_cast<SQLINTEGER>(text.size()));
-    if (!SQL_SUCCEEDED(rc)) Fail("The query does not prepare", SQL_HANDLE_STMT, statement);
+    const char* refused = "The driver refused the query";
+    if (!SQL_SUCCEEDED(rc)) Fail(refused, SQL_HANDLE_STMT, statement);
     ResultSet described;
-    DescribeColumns(statement, described);
+    DescribeColumns(statement, described, refused);
     return described.fields;
   });
 }
@@ -137,10 +138,11 @@ bool StatementWatchdog::Stop() {
   return fired_;
 }
 
-std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, ResultSet& result) {
+std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, ResultSet& result,
+                                                      const std::string& failure) {
   SQLSMALLINT count = 0;
   if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
-    Fail("The query failed", SQL_HANDLE_STMT, statement);
+    Fail(failure, SQL_HANDLE_STMT, statement);
   }
   std::vector<OdbcColumn> columns;
   for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
@@ -186,7 +188,7 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
 
 ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
   ResultSet result;
-  std::vector<OdbcColumn> columns = DescribeColumns(statement, result);
+  std::vector<OdbcColumn> columns = DescribeColumns(statement, result, "The query failed");
   if (columns.empty()) return result;
   std::vector<size_t> replaced_values(columns.size(), 0);
 

@@ -61,7 +61,7 @@ class OdbcProvider : public Provider {
   // the driver lists them by default.
   std::vector<TableEntry> ListTables() override;
   // SQLPrepare, then SQLNumResultCols and SQLDescribeCol, without executing: AdoError "The
-  // query does not prepare: <driver's message>" for what the driver finds wrong. How much a
+  // driver refused the query: <driver's message>" for what the driver finds wrong. How much a
   // driver checks at prepare time is its own (SQLite's and PostgreSQL's check tables and
   // fields).
   std::vector<ResultField> Describe(std::string_view sql) override;
@@ -75,8 +75,10 @@ class OdbcProvider : public Provider {
   [[noreturn]] void ThrowTimedOut() const;
   ResultSet FetchAll(SQLHSTMT statement);
   // The columns of a prepared or executed statement, also added to result.fields (with
-  // result.warnings for names that were not valid text).
-  std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement, ResultSet& result);
+  // result.warnings for names that were not valid text). A driver that finds the statement
+  // wrong only now throws AdoError "<failure>: <driver's message>".
+  std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement, ResultSet& result,
+                                          const std::string& failure);
   // The character set the driver's text is read in, for messages.
   std::string CharsetName() const;
 

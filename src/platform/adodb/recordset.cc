@@ -1,6 +1,8 @@
 // Recordset: cursor movement over a complete result, and its fields.
 #include "platform/adodb/recordset.h"
 
+#include <new>
+
 #include "platform/adodb/ado_error.h"
 #include "platform/excel/unicode.h"
 
@@ -16,7 +18,12 @@ namespace {
 void Recordset::Open(std::string_view source, const Connection& active_connection) {
   if (open_) throw AdoError("Operation is not allowed when the object is open.");
   Provider& provider = active_connection.ActiveProvider();
-  OpenResult(provider.Execute(source));
+  try {
+    OpenResult(provider.Execute(source));
+  } catch (const std::bad_alloc&) {
+    // The client-side cursor keeps every record: a result larger than memory ends here.
+    throw AdoError("There is not enough memory to hold the query's result.");
+  }
 }
 
 void Recordset::OpenResult(ResultSet result) {

@@ -22,7 +22,7 @@ class Recordset : public excel::RowSource {
   // Runs `source` (SQL text) on `active_connection` and positions on the first record.
   // Throws AdoError when the recordset is already open, the connection is closed, or the
   // provider rejects the query (the message names the unknown table or field, or where a
-  // syntax error lies).
+  // syntax error lies), or the result does not fit in memory.
   void Open(std::string_view source, const Connection& active_connection);
   // Opens on a result made elsewhere (schema lists).
   void OpenResult(ResultSet result);
