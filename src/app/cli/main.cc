@@ -141,7 +141,8 @@ int Run(int argc, char** argv) {
   auto* check_cmd = cli.add_subcommand(
       "check", "Report every problem of the configuration a refresh would meet; writes nothing.");
   check_cmd->add_option("book", check.book, "The workbook (.xlsx)")->required();
-  check_cmd->add_flag("--connect", check.connect, "Also open every connection a query uses");
+  check_cmd->add_flag("--connect", check.connect,
+                     "Also open every connection a query uses and prepare its queries there");
   AddChoice<OutputFormat>(check_cmd, "--format,-f", &check.format,
                           {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}},
                           "table (a line a problem) or json");
