@@ -60,7 +60,7 @@ void DatabasePool::Drop(Kept& kept) {
   kept.bytes = 0;
 }
 
-std::unique_ptr<LoadedDatabase> DatabasePool::Take(bool header) {
+std::shared_ptr<LoadedDatabase> DatabasePool::Take(bool header) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = kept_.find(header);
@@ -70,11 +70,11 @@ std::unique_ptr<LoadedDatabase> DatabasePool::Take(bool header) {
       return std::move(found->second.database);
     }
   }
-  return std::make_unique<LoadedDatabase>();
+  return std::make_shared<LoadedDatabase>();
 }
 
-void DatabasePool::Give(bool header, std::unique_ptr<LoadedDatabase> database) {
-  if (!database) return;
+void DatabasePool::Give(bool header, std::shared_ptr<LoadedDatabase> database) {
+  if (!database || database.use_count() != 1) return;
   const long long bytes = database->MemoryUsed();
   std::lock_guard<std::mutex> lock(mutex_);
   Kept& kept = kept_[header];

@@ -50,18 +50,19 @@ class DatabasePool {
   DatabasePool& operator=(const DatabasePool&) = delete;
 
   // The kept database for `header`, which leaves the pool; a new empty one when none is kept.
-  std::unique_ptr<LoadedDatabase> Take(bool header);
+  std::shared_ptr<LoadedDatabase> Take(bool header);
   // Keeps `database` for the next Take(header), replacing one kept before (an empty one
-  // too: opening SQLite and installing the host functions is a cost of its own); closes it
-  // instead when it would pass the memory bound.
-  void Give(bool header, std::unique_ptr<LoadedDatabase> database);
+  // too: opening SQLite and installing the host functions is a cost of its own); lets it go
+  // instead when it would pass the memory bound or something else still holds it (a cursor
+  // still open on it).
+  void Give(bool header, std::shared_ptr<LoadedDatabase> database);
 
   // Bytes kept by every pool of the process (for tests and the bench).
   static long long IdleBytes();
 
  private:
   struct Kept {
-    std::unique_ptr<LoadedDatabase> database;
+    std::shared_ptr<LoadedDatabase> database;
     long long bytes = 0;
   };
   void Drop(Kept& kept);

@@ -43,7 +43,8 @@ struct ColumnEntry {
 };
 
 // The records of a running statement, read one at a time: a result that is never held
-// whole. Fields are known before the first record. A cursor must not outlive its provider.
+// whole. Fields are known before the first record. A cursor stays valid after its provider
+// is gone.
 class ResultCursor {
  public:
   virtual ~ResultCursor() = default;

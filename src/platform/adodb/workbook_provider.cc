@@ -112,7 +112,7 @@ WorkbookProvider::WorkbookProvider(std::shared_ptr<const TableSource> source, bo
       header_(header),
       display_name_(std::move(display_name)),
       pool_(std::move(pool)),
-      database_(pool_ ? pool_->Take(header_) : std::make_unique<LoadedDatabase>()) {}
+      database_(pool_ ? pool_->Take(header_) : std::make_shared<LoadedDatabase>()) {}
 
 WorkbookProvider::~WorkbookProvider() {
   if (pool_) pool_->Give(header_, std::move(database_));
@@ -172,11 +172,14 @@ std::vector<ResultField> WorkbookProvider::Describe(std::string_view sql) {
 
 namespace {
 
+// Holds the database it reads, so the statement stays valid when its provider goes first
+// (the database then goes with the cursor instead of to the pool).
 class WorkbookCursor : public ResultCursor {
  public:
-  WorkbookCursor(sqlite3* db, sqlite3_stmt* statement, std::vector<OutputColumn> columns)
-      : db_(db), statement_(statement), columns_(std::move(columns)),
-        fields_(DeclaredFields(columns_)) {}
+  WorkbookCursor(std::shared_ptr<LoadedDatabase> database, sqlite3_stmt* statement,
+                 std::vector<OutputColumn> columns)
+      : database_(std::move(database)), db_(database_->db), statement_(statement),
+        columns_(std::move(columns)), fields_(DeclaredFields(columns_)) {}
   ~WorkbookCursor() override { sqlite3_finalize(statement_); }
   const std::vector<ResultField>& Fields() const override { return fields_; }
   bool Next(std::vector<excel::Variant>& record) override {
@@ -198,6 +201,7 @@ class WorkbookCursor : public ResultCursor {
   }
 
  private:
+  std::shared_ptr<LoadedDatabase> database_;
   sqlite3* db_;
   sqlite3_stmt* statement_;
   std::vector<OutputColumn> columns_;
@@ -209,7 +213,7 @@ class WorkbookCursor : public ResultCursor {
 
 std::unique_ptr<ResultCursor> WorkbookProvider::OpenCursor(std::string_view sql) {
   Statement statement = Prepare(sql);
-  auto cursor = std::make_unique<WorkbookCursor>(database_->db, statement.handle,
+  auto cursor = std::make_unique<WorkbookCursor>(database_, statement.handle,
                                                  std::move(statement.columns));
   statement.handle = nullptr;  // the cursor finalizes it
   return cursor;

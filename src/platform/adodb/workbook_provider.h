@@ -55,7 +55,7 @@ class WorkbookProvider : public Provider, private TableResolver {
   bool header_;
   std::string display_name_;
   std::shared_ptr<DatabasePool> pool_;
-  std::unique_ptr<LoadedDatabase> database_;
+  std::shared_ptr<LoadedDatabase> database_;
 };
 
 }  // namespace platform::adodb

@@ -724,9 +724,10 @@ class CheckPrepares(WorkbookTest):
 
 
 class SqlStreams(WorkbookTest):
-    """sql writes CSV and JSON lines as the records come: a million records go out within a
-    memory limit that an aligned table of the same result does not fit in, and that says
-    so in the user's words."""
+    """sql writes CSV and JSON lines as the records come and preview counts the records it
+    does not show as they come: a million records go through within a memory limit that an
+    aligned table of the same result does not fit in, and that says so in the user's
+    words."""
 
     def test_a_million_records_within_a_small_memory_limit(self):
         wb = openpyxl.Workbook()
@@ -755,6 +756,19 @@ class SqlStreams(WorkbookTest):
                 last = out[out.rstrip("\n").rfind("\n") + 1:].rstrip("\n")
                 self.assertEqual(last, "1000,строка 1000,строка 1000" if fmt == "csv" else
                                  '{"N": 1000, "T": "строка 1000", "T2": "строка 1000"}')
+        # preview shows 29 of the million and counts the rest as the cursor moves.
+        config = wb.create_sheet("_Config_")
+        config.sheet_state = "veryHidden"
+        config.cell(2, 1, "Все")
+        config.cell(2, 2, "A$")
+        config.cell(2, block_column(1, 4), sql)
+        config.cell(2, block_column(1, 11), True)
+        config.cell(2, block_column(1, 12), options())
+        wb.save(self.path)
+        preview = lumora("preview", self.path, "-t", "1", "-q", "1", "-f", "csv")
+        self.assertEqual(preview.returncode, 0, preview.stderr)
+        self.assertEqual(len(preview.stdout.decode().splitlines()), 30)
+        self.assertIn("showing the first 29 of 1000000 records", preview.stderr.decode())
         table = lumora("sql", self.path, sql)
         self.assertEqual(table.returncode, 1)
         self.assertIn("there is not enough memory to hold the result for an aligned table; "
