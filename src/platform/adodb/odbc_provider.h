@@ -65,6 +65,24 @@ class OdbcProvider : public Provider {
   // driver checks at prepare time is its own (SQLite's and PostgreSQL's check tables and
   // fields).
   std::vector<ResultField> Describe(std::string_view sql) override;
+  // The fields as SQLColumns lists them (a table's name is matched as a name, not a pattern);
+  // for a name several schemas hold, the first schema's.
+  std::vector<ColumnEntry> ListColumns(const std::optional<std::string>& table) override;
+  // Reads the records as they are asked for, under the query timeout until the last one.
+  // The cursor keeps the connection open after the provider is gone.
+  std::unique_ptr<ResultCursor> OpenCursor(std::string_view sql) override;
+
+  // The environment and the connection, disconnected and freed when the provider and every
+  // cursor that reads through them are gone.
+  struct Link {
+    Link();
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    OdbcHandle environment;
+    OdbcHandle connection;
+    bool connected = false;
+  };
 
  private:
   [[noreturn]] void Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const;
@@ -84,9 +102,7 @@ class OdbcProvider : public Provider {
 
   OdbcConnectOptions options_;
   OdbcTextDecoder decoder_;
-  OdbcHandle environment_;
-  OdbcHandle connection_;
-  bool connected_ = false;
+  std::shared_ptr<Link> link_;
 };
 
 // Opens an ODBC connection. Throws AdoError when the driver or data source cannot be

@@ -344,6 +344,25 @@ TEST_F(OdbcPostgresTest, DescribePreparesWithoutRunning) {
   }
 }
 
+// The column schema through SQLColumns on the server: the editor's field lists of a source
+// on this connection ("select top 1" is not PostgreSQL's dialect).
+TEST_F(OdbcPostgresTest, OpenSchemaListsTheFieldsOfATable) {
+  auto fields = [&](const char* table) {
+    std::string out;
+    auto rs = connection_.OpenSchema(SchemaKind::Columns, {Variant(), Variant(), Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+      out += (out.empty() ? "" : " ") +
+             excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) + ":" +
+             excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
+    }
+    return out;
+  };
+  EXPECT_EQ(fields("Склад"), "Код:1 Имя:2 Оклад:3");
+  EXPECT_EQ(fields("Сотрудники"),
+            "Код:1 Имя:2 Отдел:3 Оклад:4 Ставка:5 Дата приёма:6 Изменено:7 Активен:8");
+  EXPECT_EQ(fields("нет_такой"), "");
+}
+
 TEST_F(OdbcPostgresTest, ServerThatNeverAnswersTimesOut) {
   SilentServer silent;
   ASSERT_NE(silent.Port(), 0);
