@@ -47,10 +47,10 @@ void BuildBook(excel::Workbook& book) {
   rows.push_back({"Ключ", "Город", "Товар", "Менеджер", "Количество", "Цена", "Сумма", "Код",
                   "Отдел", "Примечание"});
   for (int i = 0; i < kRows; ++i) {
-    rows.push_back({"К" + std::to_string(i % 1000), kCities[i % 5], "Товар " + std::to_string(i % 40),
-                    "М" + std::to_string(i % 30), double(1 + i % 17), double(10 + i % 90),
-                    double((1 + i % 17) * (10 + i % 90)), double(i), "О" + std::to_string(i % 7),
-                    "п"});
+    rows.push_back({"К" + std::to_string(i % 1000), kCities[i % 5],
+                    "Товар " + std::to_string(i % 40), "М" + std::to_string(i % 30),
+                    double(1 + i % 17), double(10 + i % 90), double((1 + i % 17) * (10 + i % 90)),
+                    double(i), "О" + std::to_string(i % 7), "п"});
   }
   data.Cells(1, 1).SetValues(rows);
   rows.clear();
@@ -67,7 +67,8 @@ void BuildBook(excel::Workbook& book) {
   goods.SetName("Товары");
   rows.push_back({"Товар", "Цена", "Группа", "Код"});
   for (int i = 0; i < 40; ++i) {
-    rows.push_back({"Товар " + std::to_string(i), double(10 + i), "Г" + std::to_string(i % 4), double(i)});
+    rows.push_back(
+        {"Товар " + std::to_string(i), double(10 + i), "Г" + std::to_string(i % 4), double(i)});
   }
   goods.Cells(1, 1).SetValues(rows);
   excel::Worksheet& report = book.GetWorksheets().Add();
@@ -151,7 +152,8 @@ int main() {
       act.ChooseTab("MultiPageConfig", act.ItemIndex("MultiPageConfig", "Условия"));
       act.SelectItem("ComboBoxCriteriaField", act.ItemIndex("ComboBoxCriteriaField", "Д.Ключ"));
       lumora::data::ForgetCriteriaValues();
-      time("fill values, field not asked yet", [&] { act.Click("CommandButtonCriteriaGetValues"); });
+      time("fill values, field not asked yet",
+           [&] { act.Click("CommandButtonCriteriaGetValues"); });
       time("fill values, field asked before", [&] { act.Click("CommandButtonCriteriaGetValues"); });
       values_offered = form.Form().Get<forms::ComboBox>("ComboBoxCriteriaValue").ListCount();
       for (const char* page : {"Источники", "Связи", "Колонки", "Условия", "Группировки",
@@ -166,8 +168,9 @@ int main() {
   std::printf("workbook: %d x 10 data sheet, 1,000 and 40-row sheets; loaded in %.0f ms\n", kRows,
               load_ms);
   std::printf("value box after the lookup: %d entries (names and values)\n", values_offered);
-  std::printf("(a field not asked yet: the type probe and the distinct query run; asked before:\n"
-              " the values kept for the saved file answer)\n");
+  std::printf(
+      "(a field not asked yet: the type probe and the distinct query run; asked before:\n"
+      " the values kept for the saved file answer)\n");
   if (!failure.empty()) std::printf("ignored failure: %s\n", failure.c_str());
   if (!ui.Messages().empty()) std::printf("message: %s\n", ui.Messages().front().prompt.c_str());
   std::printf("%-34s %9s %9s %9s %5s   target\n", "operation", "first", "median", "worst", "runs");

@@ -63,7 +63,8 @@ void PrintRows(const forms::ListControl& list, const std::string& indent) {
     std::string line;
     for (int column = 0; column < list.ColumnCount(); ++column) {
       if (column > 0) line += '\t';
-      if (static_cast<size_t>(column) < row.size()) line += OneLine(row[static_cast<size_t>(column)]);
+      size_t cell = static_cast<size_t>(column);
+      if (cell < row.size()) line += OneLine(row[cell]);
     }
     std::cout << indent << line << "\n";
   }
@@ -74,7 +75,9 @@ std::string ShownValue(forms::Control& control) {
   if (auto* text = dynamic_cast<forms::TextBox*>(&control)) return text->Text();
   if (auto* combo = dynamic_cast<forms::ComboBox*>(&control)) return combo->Text();
   if (auto* list = dynamic_cast<forms::ListBox*>(&control)) return list->Text();
-  if (auto* check = dynamic_cast<forms::CheckBox*>(&control)) return check->Value() ? "True" : "False";
+  if (auto* check = dynamic_cast<forms::CheckBox*>(&control)) {
+    return check->Value() ? "True" : "False";
+  }
   return control.Caption();
 }
 
@@ -91,7 +94,8 @@ int ItemOf(const forms::UserActions& act, const ScriptLine& line) {
 const char* const kFormScriptHelp =
     "The script: one action of a person a line, over the form's control names.\n"
     "  # comment                    blank lines are skipped\n"
-    "  select RANGE                 select cells (\"Лист1!A1:B5\"); before the form opens\n"
+    "  select RANGE                 select cells (\"Лист1!A1:B5\"); the first lines run before\n"
+    "                               the form opens\n"
     "  click CONTROL                press a button, toggle a check box, turn an option on\n"
     "  type CONTROL TEXT            type into a text box or editable combo box, then leave it\n"
     "  choose CONTROL ITEM|#N       select the list row or combo entry ITEM (#N: row N from 0)\n"

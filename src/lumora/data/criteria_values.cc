@@ -64,9 +64,7 @@ std::string DateLiteral(const excel::Variant& value) {
   return "#" + parts[1] + "/" + parts[0] + "/" + text.substr(start) + "#";
 }
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 CriteriaFieldType TypeOf(platform::adodb::DataType type) {
   switch (type) {
@@ -163,20 +161,29 @@ class WorkbookValuesMemo {
     return found->second;
   }
   void Keep(const platform::xlsx::FileStamp& file, const std::string& key, FieldValues values) {
+    // A field of very many values (a key column) is not kept: it would hold megabytes.
+    if (values.values.size() > kValues) return;
     std::lock_guard lock(mutex_);
-    // Another version of the file, or enough fields kept: start afresh.
-    if (file_ != file || fields_.size() >= kFields) fields_.clear();
+    // Another version of the file, or enough kept: start afresh.
+    if (file_ != file || fields_.size() >= kFields || kept_ + values.values.size() > kValues) {
+      fields_.clear();
+      kept_ = 0;
+    }
     file_ = file;
+    kept_ += values.values.size();
     fields_[key] = std::move(values);
   }
   void Clear() {
     std::lock_guard lock(mutex_);
     file_.reset();
     fields_.clear();
+    kept_ = 0;
   }
 
  private:
   static constexpr size_t kFields = 16;
+  static constexpr size_t kValues = 50000;  // entries kept in all, a few megabytes
+  size_t kept_ = 0;
   std::mutex mutex_;
   std::optional<platform::xlsx::FileStamp> file_;
   std::map<std::string, FieldValues> fields_;

@@ -38,8 +38,8 @@ std::string NameEntry(std::string_view name, CriteriaFieldType type);
 // a literal: on the workbook's own connection (`workbook_dialect`) they are written as
 // Chr(n) joined with "&"; on an external connection, whose dialect may lack both, the value
 // is left out (nothing).
-std::optional<std::string> ValueEntry(const platform::excel::Variant& value,
-                                      CriteriaFieldType type, bool workbook_dialect);
+std::optional<std::string> ValueEntry(const platform::excel::Variant& value, CriteriaFieldType type,
+                                      bool workbook_dialect);
 
 // Runs the lookup on the shared data-access instance: reconnects it (force) to the query's
 // connection, probes the field's type with "select top 1", lists the names of the active

@@ -73,7 +73,8 @@ void FormLumora::CommandButtonCriteriaAdd_Click() {
   const std::string value = text("ComboBoxCriteriaValue");
   if (connective.empty() || field.empty() || op.empty() || value.empty()) return;
   auto& list = form_.Get<forms::ListBox>("ListBoxCriteria");
-  std::string condition = (list.ListCount() > 0 ? connective + " " : "") + field + " " + op + " " + value;
+  std::string condition =
+      (list.ListCount() > 0 ? connective + " " : "") + field + " " + op + " " + value;
   list.AddItem(condition);
   list.SetListIndex(list.ListCount() - 1);
   SaveCriteria();

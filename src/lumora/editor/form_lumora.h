@@ -190,8 +190,8 @@ class FormLumora {
   void TextBoxColumnAlias_Change();
   void LoadGroups();
   void SaveGroups();
-  // Moves the selected row of `from` (its expression, and `second` in column 1) to the end
-  // of `to`, then SaveGroups; nothing without a selection.
+  // Moves the selected row of `from` to the end of `to` as its expression, with `second` in
+  // column 1 unless that is empty, then SaveGroups; nothing without a selection.
   void MoveGroupItem(const char* from, const char* to, const std::string& second);
   void CommandButtonGroupAdd_Click();
   void CommandButtonGroupDel_Click();

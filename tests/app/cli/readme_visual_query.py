@@ -1,5 +1,6 @@
 """The README's visual-query script replayed by `lumora form` on the example workbook: the
-table it adds holds the rows an equivalent hand-written query gives, and the query's stored
+table it adds holds the rows an equivalent hand-written query gives (the criterion's value
+taken from the lookup), and the query's stored
 SQL text is the builder's. Run by ctest as:
 python3 readme_visual_query.py <path to lumora> <source folder>."""
 import json
@@ -17,7 +18,8 @@ LUMORA = None
 SOURCE = None
 
 EXPECTED_SQL = ("SELECT \r\nП.Город AS Город,\r\nSUM(П.Сумма) AS Итого\nFROM \r\n"
-                "[Продажи$] AS П,[Справочник$] AS С\r\nWHERE \r\nП.Город=С.Город\r\n"
+                "[Продажи$] AS П,[Справочник$] AS С\r\nWHERE\r\nС.Регион = 'Центр'\r\nAND \r\n"
+                "П.Город=С.Город\r\n"
                 "GROUP BY \r\nП.Город\r\nORDER BY \r\nSUM(П.Сумма) DESC")
 
 
@@ -48,10 +50,12 @@ class ReadmeVisualQueryTest(unittest.TestCase):
 
         by_hand = subprocess.run(
             [LUMORA, "sql", out, "SELECT Город, SUM(Сумма) AS Итого FROM [Продажи$] "
-             "WHERE Город IN (SELECT Город FROM [Справочник$]) GROUP BY Город ORDER BY 2 DESC",
+             "WHERE Город IN (SELECT Город FROM [Справочник$] WHERE Регион = 'Центр') "
+             "GROUP BY Город ORDER BY 2 DESC",
              "--format", "json"], capture_output=True, text=True, timeout=60)
         self.assertEqual(by_hand.returncode, 0, by_hand.stderr)
         expected = [("Город", "Итого")] + [(r["Город"], r["Итого"]) for r in json.loads(by_hand.stdout)]
+        self.assertGreater(len(expected), 2)  # a query that finds rows
 
         wb = openpyxl.load_workbook(out)
         report = wb["Отчёт"]

@@ -154,7 +154,8 @@ TEST_F(CriteriaPageTest, StrayOrMissingSeparatorsAreShownAndNotRewrittenUntilEdi
   Session([&](FormLumora& form, forms::UserActions& act) {
     OpenCriteria(act);
     EXPECT_EQ(Rows(form), (Texts{"", "a.Сумма > 5", "", "ИЛИ a.Город = 'Тула'", ""}));
-    for (const char* page : {"Колонки", "Условия", "Группировки", "Сортировки", "Настройки", "Условия"}) {
+    for (const char* page :
+         {"Колонки", "Условия", "Группировки", "Сортировки", "Настройки", "Условия"}) {
       act.ChooseTab("MultiPageConfig", act.ItemIndex("MultiPageConfig", page));
     }
     act.ChooseTab("TabStripQueries", 1);

@@ -2,10 +2,11 @@
 // chosen field, each written for the field's type; values that would break the SQL they are
 // pasted into come out as sound literals (checked by running the query built from them);
 // bad sources and connections leave entries out and never show a message.
+#include "lumora/data/criteria_values.h"
+
 #include <string>
 #include <vector>
 
-#include "lumora/data/criteria_values.h"
 #include "tests/lumora/editor/criteria_fixture.h"
 
 namespace lumora::editor::testing {
@@ -83,9 +84,11 @@ TEST_F(CriteriaValuesTest, EntriesFollowTheFieldsType) {
     Texts expected;
   };
   const Case cases[] = {
-      {"К.Город", Join(NameEntries("'", "'"), {"'Москва'", "'Тула'", "'O''Brien'",
-                                                "'a' & Chr(59) & 'b' & Chr(123) & 'Ввод' & Chr(125)"})},
-      {"К.Дата", Join(NameEntries("#", "#"), {"#12/25/2013#", "#02/01/2014#", "#12/25/2013 10:30:00#"})},
+      {"К.Город",
+       Join(NameEntries("'", "'"), {"'Москва'", "'Тула'", "'O''Brien'",
+                                    "'a' & Chr(59) & 'b' & Chr(123) & 'Ввод' & Chr(125)"})},
+      {"К.Дата",
+       Join(NameEntries("#", "#"), {"#12/25/2013#", "#02/01/2014#", "#12/25/2013 10:30:00#"})},
       {"К.Число", Join(NameEntries("0", ""), {"1.5", "2", "-3"})},
   };
   Session([&](FormLumora& form, forms::UserActions& act) {
@@ -109,7 +112,8 @@ TEST_F(CriteriaValuesTest, AValueEntryIsALiteralTheQueryAccepts) {
   };
   const Case cases[] = {
       {"К.Город", "'O''Brien'", {{"Город", "Число"}, {"O'Brien", "-3"}}},
-      {"К.Город", "'a' & Chr(59) & 'b' & Chr(123) & 'Ввод' & Chr(125)",
+      {"К.Город",
+       "'a' & Chr(59) & 'b' & Chr(123) & 'Ввод' & Chr(125)",
        {{"Город", "Число"}, {"a;b{Ввод}", "2"}}},
       {"К.Дата", "#12/25/2013#", {{"Город", "Число"}, {"Москва", "1.5"}, {"O'Brien", "-3"}}},
       {"К.Дата", "#12/25/2013 10:30:00#", {{"Город", "Число"}, {"a;b{Ввод}", "2"}}},
@@ -140,7 +144,8 @@ TEST_F(CriteriaValuesTest, ARenamedAliasReadsTheSourceItStandsFor) {
   Save();
   Session([&](FormLumora& form, forms::UserActions& act) {
     OpenCriteria(act);
-    EXPECT_EQ(Lookup(form, act, "[Новое имя].Число"), Join(NameEntries("0", ""), {"1.5", "2", "-3"}));
+    EXPECT_EQ(Lookup(form, act, "[Новое имя].Число"),
+              Join(NameEntries("0", ""), {"1.5", "2", "-3"}));
     EXPECT_EQ(Lookup(form, act, "Д.Сумма"), Join(NameEntries("0", ""), {"10", "20"}));
   });
   EXPECT_TRUE(ui_.Messages().empty());
@@ -163,7 +168,8 @@ TEST_F(CriteriaValuesTest, ValuesFollowTheSavedFile) {
 // What cannot be read leaves its entries out: an alias no source has, a field the source
 // lacks, a connection gone from the list, a data source that cannot be opened.
 TEST_F(CriteriaValuesTest, WhatCannotBeReadLeavesItsEntriesOutSilently) {
-  SetRow(0, {excel::Variant(), excel::Variant(), "Сломанный^Driver={Нет такого драйвера};Database=x"});
+  SetRow(0,
+         {excel::Variant(), excel::Variant(), "Сломанный^Driver={Нет такого драйвера};Database=x"});
   SetRow(1, {"Т", "Итоги", true, false, 1, "", "", 0});
   Save();
   struct Case {

@@ -1,5 +1,5 @@
-// One long session: a person builds a three-source query with joins, grouping and a sort from
-// an empty query through the form's controls, outputs the table, and the workbook holds the
+// One long session: a person builds a three-source query with joins, criteria (one value
+// taken from the lookup), grouping and a sort from an empty query through the form's controls, outputs the table, and the workbook holds the
 // SQL text and the cells the definition stands for.
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ class QuerySessionTest : public QueryPageTest {
   std::string Report(const char* address) { return excel::ToText(report_->GetRange(address).Value()); }
 };
 
-TEST_F(QuerySessionTest, AThreeSourceGroupedQueryBuiltFromNothingOutputsItsRows) {
+TEST_F(QuerySessionTest, AThreeSourceFilteredGroupedQueryBuiltFromNothingOutputsItsRows) {
   Session([&](FormLumora&, forms::UserActions& act) {
     Open(act, "Настройки");
     act.Click("CheckBoxQueryHeader");
@@ -75,6 +75,18 @@ TEST_F(QuerySessionTest, AThreeSourceGroupedQueryBuiltFromNothingOutputsItsRows)
     }
     act.SelectItem("ListBoxColumns", 2);
     act.TypeAndCommit("TextBoxColumnAlias", "Итого");
+
+    ChoosePage(act, "Условия");
+    Choose(act, "ComboBoxCriteriaField", "К.Город");
+    act.Click("CommandButtonCriteriaGetValues");
+    Choose(act, "ComboBoxCriteriaValue", "'Москва'");
+    Choose(act, "ComboBoxCriteriaOperator", "=");
+    act.Click("CommandButtonCriteriaAdd");
+    Choose(act, "ComboBoxCriteriaANDOR", "И");
+    Choose(act, "ComboBoxCriteriaField", "П.Сумма");
+    Choose(act, "ComboBoxCriteriaOperator", ">");
+    act.TypeAndCommit("ComboBoxCriteriaValue", "1");
+    act.Click("CommandButtonCriteriaAdd");
 
     ChoosePage(act, "Группировки");
     Choose(act, "ListBoxFieldsForGroup", "К.Город");
@@ -98,6 +110,7 @@ TEST_F(QuerySessionTest, AThreeSourceGroupedQueryBuiltFromNothingOutputsItsRows)
   EXPECT_EQ(Stored(BlockCell::Sources), "[Продажи$],П;[Клиенты$],К;[Товары$],Т");
   EXPECT_EQ(Stored(BlockCell::Join), ",П,,К,Клиент,=,Код,;,П,,Т,Товар,=,Код,");
   EXPECT_EQ(Stored(BlockCell::Columns), "К.Город,Город;Т.Группа,Группа;П.Сумма,Итого");
+  EXPECT_EQ(Stored(BlockCell::Criteria), "К.Город = 'Москва';И П.Сумма > 1");
   EXPECT_EQ(Stored(BlockCell::GroupFields), "К.Город;Т.Группа");
   EXPECT_EQ(Stored(BlockCell::GroupFieldsFunc), "П.Сумма,Сумма");
   EXPECT_EQ(Stored(BlockCell::SortFields), "Сумма(П.Сумма),Убывание;К.Город,Возрастание");
@@ -108,7 +121,10 @@ TEST_F(QuerySessionTest, AThreeSourceGroupedQueryBuiltFromNothingOutputsItsRows)
             "SUM(П.Сумма) AS Итого\n"
             "FROM \r\n"
             "[Продажи$] AS П,[Клиенты$] AS К,[Товары$] AS Т\r\n"
-            "WHERE \r\n"
+            "WHERE\r\n"
+            "К.Город = 'Москва'\r\n"
+            "AND П.Сумма > 1\r\n"
+            "AND \r\n"
             "П.Клиент=К.Код AND \r\n"
             "П.Товар=Т.Код\r\n"
             "GROUP BY \r\n"
@@ -118,8 +134,7 @@ TEST_F(QuerySessionTest, AThreeSourceGroupedQueryBuiltFromNothingOutputsItsRows)
             "SUM(П.Сумма) DESC,\r\n"
             "К.Город");
   const std::vector<std::vector<std::string>> expected = {
-      {"Город", "Группа", "Итого"}, {"Москва", "Еда", "10"}, {"Москва", "Книги", "9"},
-      {"Тула", "Еда", "7"},         {"Тула", "Книги", "1"},  {"", "", ""}};
+      {"Город", "Группа", "Итого"}, {"Москва", "Еда", "10"}, {"Москва", "Книги", "9"}, {"", "", ""}};
   const char* columns[] = {"D", "E", "F"};
   for (size_t r = 0; r < expected.size(); ++r) {
     for (size_t c = 0; c < 3; ++c) {

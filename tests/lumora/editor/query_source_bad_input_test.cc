@@ -14,7 +14,8 @@ using config::BlockCell;
 class QuerySourceBadInputTest : public CriteriaTest {
  protected:
   QuerySourceBadInputTest() {
-    SetRow(0, {excel::Variant(), excel::Variant(), "Сломанный^Driver={Нет такого драйвера};Database=x"});
+    SetRow(0, {excel::Variant(), excel::Variant(),
+               "Сломанный^Driver={Нет такого драйвера};Database=x"});
     SetRow(1, {"Т", "Итоги", true, false, 1, "", "", 0});
     for (int q : {1, 2}) {
       auto set = [&](BlockCell cell, const excel::Variant& value) {
@@ -28,7 +29,8 @@ class QuerySourceBadInputTest : public CriteriaTest {
       set(BlockCell::SortFields, "Д.Город,Убывание");
       set(BlockCell::GroupFields, "Д.Город");
       set(BlockCell::QueryActive, true);
-      set(BlockCell::QueryOptions, std::string(";;;;;;") + (q == 1 ? "Пропавший" : "Сломанный") + ";True");
+      set(BlockCell::QueryOptions,
+          std::string(";;;;;;") + (q == 1 ? "Пропавший" : "Сломанный") + ";True");
     }
   }
   // The texts of the table's row, the SQL cells left out (the builder remakes them).
@@ -77,7 +79,8 @@ TEST_F(QuerySourceBadInputTest, EveryPageOpensAndNothingUntouchedIsRewritten) {
   EXPECT_EQ(RowWithoutSql(), opened);
   // The only messages: a source whose header the broken connection could not give.
   for (const auto& message : ui_.Messages()) {
-    EXPECT_EQ(message.prompt.rfind("Заголовок таблицы [Данные$] не задан", 0), 0u) << message.prompt;
+    EXPECT_EQ(message.prompt.rfind("Заголовок таблицы [Данные$] не задан", 0), 0u)
+        << message.prompt;
   }
 }
 
