@@ -21,6 +21,9 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
 #include "lumora/editor/form_lumora.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/loaded_database.h"
+#include "platform/adodb/recordset.h"
 #include "platform/excel/application.h"
 #include "platform/forms/user_actions.h"
 #include "platform/xlsx/workbook_loader.h"
@@ -52,6 +55,65 @@ struct Timing {
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The field list of the 100,000-row sheet, the workbook file already read: through the column
+// schema (the header row alone), and through "select top 1 *" on a new connection, which loads
+// the whole sheet the first time and finds it kept by the closed connection's pool after.
+// The peer is openpyxl in read-only mode reading the sheet's header row from the same file.
+void FieldListFigures(const std::string& path) {
+  const std::string connection_string = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source='" +
+                                        path + "';Extended Properties='Excel 12.0;HDR=Yes'";
+  auto timed = [](const std::function<void()>& action) {
+    auto t0 = std::chrono::steady_clock::now();
+    action();
+    return Ms(std::chrono::steady_clock::now() - t0);
+  };
+  size_t schema_fields = 0, query_fields = 0;
+  std::vector<double> schema_ms;
+  for (int i = 0; i < 5; ++i) {
+    schema_ms.push_back(timed([&] {
+      platform::adodb::Connection connection;
+      connection.Open(connection_string);
+      auto schema = connection.OpenSchema(
+          platform::adodb::SchemaKind::Columns,
+          {excel::Variant(), excel::Variant(), excel::Variant("Данные$")});
+      schema_fields = static_cast<size_t>(schema->RecordCount());
+    }));
+  }
+  std::sort(schema_ms.begin(), schema_ms.end());
+  auto top1 = [&] {
+    platform::adodb::Connection connection;
+    connection.Open(connection_string);
+    platform::adodb::Recordset rs;
+    rs.Open("select top 1 * from [Данные$]", connection);
+    query_fields = static_cast<size_t>(rs.FieldCount());
+  };
+  const double first_ms = timed(top1);
+  const double kept_ms = timed(top1);
+  const std::string peer =
+      "/usr/bin/python3 -c \"import sys,time,openpyxl\n"
+      "t=time.perf_counter()\n"
+      "wb=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
+      "h=[c.value for c in next(wb['Данные'].iter_rows(max_row=1))]\n"
+      "print('%.2f %d' % ((time.perf_counter()-t)*1000, len(h)))\" '" + path + "'";
+  double peer_ms = -1;
+  int peer_fields = 0;
+  if (FILE* pipe = popen(peer.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf %d", &peer_ms, &peer_fields) != 2) peer_ms = -1;
+    pclose(pipe);
+  }
+  std::printf("\nfield list of Данные$ (100,000 rows), the workbook file already read:\n");
+  std::printf("  column schema, header row only      %8.2f ms median (%zu fields)\n",
+              schema_ms[schema_ms.size() / 2], schema_fields);
+  std::printf("  select top 1 *, new connection      %8.2f ms (loads the sheet; %zu fields)\n",
+              first_ms, query_fields);
+  std::printf("  select top 1 *, next connection     %8.2f ms (the sheet kept by the pool)\n",
+              kept_ms);
+  std::printf("  peer: openpyxl read-only header row %8.2f ms (opens the file; %d fields)\n",
+              peer_ms, peer_fields);
+  std::printf("  query engine databases kept for closed connections: %lld KB\n",
+              platform::adodb::DatabasePool::IdleBytes() / 1024);
 }
 
 }  // namespace
@@ -135,6 +197,7 @@ int main() {
   }
   std::printf("memory of the open form (resident, first opening): %ld KB\n", form_kb);
   lumora::data::ReleaseSharedAdo();
+  FieldListFigures(path);
   std::filesystem::remove_all(dir);
   return 0;
 }
