@@ -1,12 +1,17 @@
 // Parsing and replaying `lumora form` scripts.
 #include "app/cli/form_script.h"
 
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/excel/names.h"
+#include "platform/forms/check_box.h"
+#include "platform/forms/combo_box.h"
 #include "platform/forms/control_listing.h"
+#include "platform/forms/list_box.h"
+#include "platform/forms/text_box.h"
 #include "platform/forms/user_actions.h"
 
 namespace app::cli {
@@ -27,6 +32,7 @@ constexpr Verb kVerbs[] = {
     {"choose", true, true},  {"tick", true, true},       {"untick", true, true},
     {"tab", true, true},     {"answer", true, false},    {"names", true, false},
     {"connection", false, true}, {"connection-cancel", false, false}, {"close", false, false},
+    {"show", true, false},
 };
 
 std::string Trim(const std::string& text) {
@@ -43,6 +49,38 @@ std::pair<std::string, std::string> FirstWord(const std::string& text) {
   return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
+// A cell as one printed line: tabs and line breaks inside it become blanks.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// Each row of a list or combo box on its own line: `indent`, then its columns joined by tabs.
+void PrintRows(const forms::ListControl& list, const std::string& indent) {
+  for (const auto& row : list.Rows()) {
+    std::string line;
+    for (int column = 0; column < list.ColumnCount(); ++column) {
+      if (column > 0) line += '\t';
+      size_t cell = static_cast<size_t>(column);
+      if (cell < row.size()) line += OneLine(row[cell]);
+    }
+    std::cout << indent << line << "\n";
+  }
+}
+
+// The value a person sees in a control: a text, the chosen row, a tick.
+std::string ShownValue(forms::Control& control) {
+  if (auto* text = dynamic_cast<forms::TextBox*>(&control)) return text->Text();
+  if (auto* combo = dynamic_cast<forms::ComboBox*>(&control)) return combo->Text();
+  if (auto* list = dynamic_cast<forms::ListBox*>(&control)) return list->Text();
+  if (auto* check = dynamic_cast<forms::CheckBox*>(&control)) {
+    return check->Value() ? "True" : "False";
+  }
+  return control.Caption();
+}
+
 int ItemOf(const forms::UserActions& act, const ScriptLine& line) {
   if (line.rest.size() > 1 && line.rest[0] == '#' &&
       line.rest.find_first_not_of("0123456789", 1) == std::string::npos) {
@@ -52,6 +90,31 @@ int ItemOf(const forms::UserActions& act, const ScriptLine& line) {
 }
 
 }  // namespace
+
+const char* const kFormScriptHelp =
+    "The script: one action of a person a line, over the form's control names.\n"
+    "  # comment                    blank lines are skipped\n"
+    "  select RANGE                 select cells (\"Лист1!A1:B5\"); the first lines run before\n"
+    "                               the form opens\n"
+    "  click CONTROL                press a button, toggle a check box, turn an option on\n"
+    "  type CONTROL TEXT            type into a text box or editable combo box, then leave it\n"
+    "  choose CONTROL ITEM|#N       select the list row or combo entry ITEM (#N: row N from 0)\n"
+    "  tick|untick CONTROL ITEM|#N  tick or untick a row of a multiple-selection list\n"
+    "  tab CONTROL CAPTION|#N       choose a tab or a page\n"
+    "  show CONTROL                 print its value, then its rows (a list or combo box)\n"
+    "  answer ok|cancel|yes|no      the answer to the next message box\n"
+    "  names add NAME =REF | names delete NAME | names ok|cancel   the next name dialog\n"
+    "  connection TEXT | connection-cancel                          the next connection builder\n"
+    "  close                        close the form (the end of the script does too)\n"
+    "Messages print as \"[title] text\". The query preview (click CommandButtonQueryExecute)\n"
+    "prints its caption in brackets, then its rows, columns separated by tabs.\n"
+    "The criteria value lookup, then a criterion from it:\n"
+    "  tab MultiPageConfig Условия\n"
+    "  choose ComboBoxCriteriaField [Данные$].Город\n"
+    "  click CommandButtonCriteriaGetValues\n"
+    "  show ComboBoxCriteriaValue\n"
+    "  choose ComboBoxCriteriaValue 'Москва'\n"
+    "  click CommandButtonCriteriaAdd";
 
 std::vector<ScriptLine> ParseFormScript(const std::string& text) {
   std::vector<ScriptLine> lines;
@@ -113,7 +176,13 @@ void RunSelect(excel::Application& app, const ScriptLine& line) {
 
 int FormScriptUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
   if ((style & 0x70) == excel::msgbox::kCritical) ++errors_;
-  std::cout << "[" << (title.empty() ? "Lumora" : title) << "] " << prompt << std::endl;
+  // The host breaks a message's lines with a carriage return alone, which a terminal would
+  // use to write the next line over the last one.
+  std::string text = prompt;
+  for (char& c : text) {
+    if (c == '\r') c = '\n';
+  }
+  std::cout << "[" << (title.empty() ? "Lumora" : title) << "] " << text << std::endl;
   const bool yes_no = (style & 0x0F) == excel::msgbox::kYesNo;
   if (answers_.empty()) return yes_no ? excel::msgbox::kYes : excel::msgbox::kOk;
   int answer = answers_.front();
@@ -139,9 +208,28 @@ std::optional<std::string> FormScriptUi::PromptConnection(const std::optional<st
   return result;
 }
 
+void FormScriptUi::PrintInnerForm(const forms::UserForm& form) const {
+  std::cout << "[" << form.Caption() << "]\n";
+  std::function<void(const forms::Control&)> visit = [&](const forms::Control& control) {
+    if (auto* list = dynamic_cast<const forms::ListBox*>(&control)) PrintRows(*list, "");
+    for (const auto& child : control.Children()) visit(*child);
+  };
+  visit(form);
+  std::cout << std::flush;
+}
+
 void FormScriptUi::ShowModal(excel::ModalForm& modal) {
   auto* form = dynamic_cast<forms::UserForm*>(&modal);
   if (form == nullptr) return;
+  if (running_ != nullptr && running_ != form) {
+    PrintInnerForm(*form);
+    return;
+  }
+  running_ = form;
+  struct EndRun {
+    forms::UserForm** running;
+    ~EndRun() { *running = nullptr; }
+  } end{&running_};
   forms::UserActions act(*form);
   for (const ScriptLine& line : lines_) {
     if (form->CloseRequested()) break;
@@ -199,6 +287,12 @@ void FormScriptUi::Run(const ScriptLine& line, forms::UserActions& act) {
     connections_.push_back(line.rest);
   } else if (verb == "connection-cancel") {
     connections_.push_back(std::nullopt);
+  } else if (verb == "show") {
+    forms::Control* control = running_->Find(line.control);
+    if (control == nullptr) throw forms::UserActionError("no control " + line.control);
+    std::cout << line.control << ": " << OneLine(ShownValue(*control)) << "\n";
+    if (auto* list = dynamic_cast<forms::ListControl*>(control)) PrintRows(*list, "  ");
+    std::cout << std::flush;
   }
 }
 

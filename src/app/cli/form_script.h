@@ -19,7 +19,11 @@
 //   names ok|cancel                  closes that dialog; the edits apply only with ok
 //   connection TEXT                  the next connection builder returns TEXT
 //   connection-cancel                the next connection builder is cancelled
+//   show CONTROL          print the control's value, and the rows of a list or combo box
 //   close                 close the form (the end of the script closes it too)
+//
+// A form the configuration form opens from inside (the query preview) is printed, not
+// driven: its caption in brackets, then every row of its lists.
 #pragma once
 
 #include <deque>
@@ -42,6 +46,9 @@ struct ScriptLine {
   std::string rest;     // the rest of the line after the control
 };
 
+// The grammar above as `lumora form --help` prints it.
+extern const char* const kFormScriptHelp;
+
 // Parses a script. Throws std::runtime_error("line N: ...") for an unknown verb or a line
 // without the arguments its verb needs.
 std::vector<ScriptLine> ParseFormScript(const std::string& text);
@@ -54,7 +61,7 @@ bool IsPreFormLine(const ScriptLine& line);
 void RunSelect(platform::excel::Application& app, const ScriptLine& line);
 
 // The UI services of `lumora form`: prints every message as "[title] text" on stdout (the
-// untitled ones as "[Lumora]"), answers from the script, and when the form is shown runs
+// untitled ones as "[Lumora]", carriage returns as line breaks), answers from the script, and when the form is shown runs
 // the script's lines on it through the user-action surface, then prints the control tree
 // with its state when asked.
 class FormScriptUi : public platform::excel::UiServices {
@@ -75,6 +82,10 @@ class FormScriptUi : public platform::excel::UiServices {
 
  private:
   void Run(const ScriptLine& line, platform::forms::UserActions& act);
+  // Prints a form opened from inside the running one, which a script cannot reach.
+  void PrintInnerForm(const platform::forms::UserForm& form) const;
+
+  platform::forms::UserForm* running_ = nullptr;  // the form the script drives, while it runs
 
   platform::excel::Application& app_;
   std::vector<ScriptLine> lines_;

@@ -11,6 +11,7 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
+#include "app/cli/form_script.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ int Run(int argc, char** argv) {
   form_cmd->add_option("--output,-o", form.output, "Where to save (default: the workbook itself)");
   form_cmd->add_flag("--dump", form.dump, "Print the form's controls and their state at the end");
   form_cmd->add_flag("--keep-partial", form.keep_partial, "Save even after an error");
+  form_cmd->footer(app::cli::kFormScriptHelp);
 
   EditOptions edit;
   std::vector<std::string> edit_selects, edit_sets;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/desktop/connection_builder_dialog.h"
 #include "app/desktop/define_name_dialog.h"
 
 namespace app::desktop {
@@ -74,6 +75,17 @@ bool QtUi::ShowDefineNameDialog(platform::excel::Names& names) {
   DefineNameDialog define(*app_, names, *this, window_);
   if (hook_) hook_(define);
   return define.exec() == QDialog::Accepted;
+}
+
+std::optional<std::string> QtUi::PromptConnection(const std::optional<std::string>& current) {
+  // The builder's own messages (the test's outcome, refusals) appear over the builder.
+  QtUi over_builder(*app_, window_);
+  over_builder.SetDialogHook(hook_);
+  ConnectionBuilderDialog builder(current, over_builder, window_);
+  over_builder.SetWindow(&builder);
+  if (hook_) hook_(builder);
+  if (builder.exec() != QDialog::Accepted) return std::nullopt;
+  return builder.Result();
 }
 
 void QtUi::ShowModal(platform::excel::ModalForm& form) {

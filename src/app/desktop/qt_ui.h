@@ -24,11 +24,16 @@ class QtUi : public platform::excel::UiServices {
   bool ShowDialog(int dialog) override;
   // The Define Name dialog over `names`; true when closed with OK.
   bool ShowDefineNameDialog(platform::excel::Names& names) override;
+  // The connection builder over the window: a new string, or `current` edited. Returns the
+  // string composed, or nothing when the person cancels.
+  std::optional<std::string> PromptConnection(const std::optional<std::string>& current) override;
   // Forms of the forms library are not drawn in this window yet: shows a notice.
   void ShowModal(platform::excel::ModalForm& form) override;
 
   // Called with every dialog just before it runs modally (scripts and tests drive it).
   void SetDialogHook(std::function<void(QWidget&)> hook) { hook_ = std::move(hook); }
+  // The window dialogs and message boxes are shown over from now on.
+  void SetWindow(QWidget* window) { window_ = window; }
 
  private:
   platform::excel::Application* app_;

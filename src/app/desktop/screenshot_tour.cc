@@ -1,5 +1,5 @@
 // The screenshot tour: main window, another sheet, the validation drop-down, a refresh's
-// result, the Define Name dialog, message boxes and the open-file error.
+// result, the Define Name dialog, the connection builder, message boxes and the open-file error.
 #include "app/desktop/screenshot_tour.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "app/desktop/main_window.h"
+#include "platform/excel/workbook.h"
 
 namespace app::desktop {
 namespace {
@@ -45,11 +46,18 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
   const QStringList boxes = {"message_box.png", "question_box.png", "save_question.png",
                              "open_error.png"};
   int box_count = 0;
+  // The connection builder is pictured once per kind of source.
+  const QStringList builders = {"connection_builder_odbc.png", "connection_builder_workbook.png"};
+  int builder_count = 0;
   window.Ui().SetDialogHook([&](QWidget& dialog) {
     QString name = dialog.objectName() + ".png";
     if (dialog.objectName() == "messageBox") {
       name = box_count < boxes.size() ? boxes[box_count] : QString("message_%1.png").arg(box_count);
       ++box_count;
+    }
+    if (dialog.objectName() == "connectionBuilderDialog") {
+      name = builders.value(builder_count, QString("connection_builder_%1.png").arg(builder_count));
+      ++builder_count;
     }
     QTimer::singleShot(400, &dialog, [&saved, &dialog, name, folder] {
       if (dialog.grab().save(QDir(folder).filePath(name))) ++saved;
@@ -92,6 +100,13 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
 
   window.DefineName();
   Settle();
+  window.Ui().PromptConnection(std::string(
+      "Driver={PostgreSQL Unicode};Server=db.example;Port=5432;Database=sales;Uid=report;"
+      "Pwd=secret;sslmode=require"));
+  if (platform::excel::Workbook* book = window.App().ActiveWorkbook()) {
+    window.Ui().PromptConnection("Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" +
+                                 book->FullName() + "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';");
+  }
   window.Ui().MsgBox(
       "Версия Lumora 0.5 beta\r\rОтчёты по данным книги\rдля рабочего места Lumora",
       platform::excel::msgbox::kInformation, "[Lumora]");

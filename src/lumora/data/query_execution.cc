@@ -84,10 +84,15 @@ std::optional<PreviewRows> PreviewQuery(excel::Application& app, int table, int 
     }
     return rows;
   } catch (const std::exception& e) {
-    app.Ui().MsgBox(std::string("Ошибка вывода запроса") + kCr + kCr + e.what(),
-                    excel::msgbox::kCritical, Title(app, table, query));
+    ReportPreviewFailure(app, table, query, e.what());
     return std::nullopt;
   }
+}
+
+void ReportPreviewFailure(excel::Application& app, int table, int query,
+                          const std::string& description) {
+  app.Ui().MsgBox(std::string("Ошибка вывода запроса") + kCr + kCr + description,
+                  excel::msgbox::kCritical, Title(app, table, query));
 }
 
 }  // namespace lumora::data

@@ -32,5 +32,9 @@ inline constexpr int kPreviewRecords = 29;
 // while reading as "Ошибка вывода запроса" (titled "Lumora - <table> - <query>") and returns
 // nothing.
 std::optional<PreviewRows> PreviewQuery(platform::excel::Application& app, int table, int query);
+// Shows the preview's failure: "Ошибка вывода запроса", two CRs and `description`, with the
+// critical icon, titled "Lumora - <table> - <query>". For a failure while the rows are shown.
+void ReportPreviewFailure(platform::excel::Application& app, int table, int query,
+                          const std::string& description);
 
 }  // namespace lumora::data

@@ -41,6 +41,7 @@ FormLumora::FormLumora(excel::Application& app)
       active_ranges_(form_.Get<forms::ListBox>("ListBoxTableActiveRanges")),
       active_menu_(form_.Get<forms::ListBox>("ListBoxTableActiveMenu")),
       active_popup_(form_.Get<forms::ListBox>("ListBoxTableActivePopup")) {
+  WireColumnGroupSortPages();
   struct Binding {
     const char* control;
     Event event;
@@ -111,6 +112,7 @@ FormLumora::FormLumora(excel::Application& app)
       {"CommandButtonJoinDel", Event::Click, &FormLumora::CommandButtonJoinDel_Click},
   };
   for (const Binding& b : bindings) Wire(*form_.Find(b.control), b.event, b.handler);
+  WireCriteriaPage();
 }
 
 void FormLumora::Wire(forms::Control& control, Event event, void (FormLumora::*handler)()) {

@@ -165,6 +165,52 @@ class FormLumora {
   void CheckBoxQueryHeader_AfterUpdate();
   void TextBoxQuery_Change();
 
+  // The pages "Колонки", "Группировки" and "Сортировки". Each edit stores the page's whole
+  // list (only when its text changed) and reruns the builder; removing a column takes its
+  // grouping, aggregate and sort entries with it.
+  void WireColumnGroupSortPages();
+  // Stores `text` in cell `cell` of the current query unless it already holds it.
+  void StoreCell(config::BlockCell cell, const std::string& text);
+  void LoadColumns();
+  void SaveColumns();
+  // Removes from GroupFields, GroupFieldsFunc and SortFields the entries whose first field
+  // is `expression` (case ignored), and shows the shortened lists.
+  void RemoveColumnRefs(const std::string& expression);
+  // Appends a column made from field reference `reference`: the reference named by its field.
+  void AddFieldColumn(const std::string& reference);
+  void CommandButtonColumnAddField_Click();
+  void CommandButtonColumnAddFilds_Click();
+  void CommandButtonColumnDelField_Click();
+  void CommandButtonColumnDelFields_Click();
+  void CommandButtonColumnsUp_Click();
+  void CommandButtonColumnsDown_Click();
+  void CommandButtonColumnsAdd_Click();
+  void ListBoxColumns_Click();
+  void TextBoxColumn_Change();
+  void TextBoxColumnAlias_Change();
+  void LoadGroups();
+  void SaveGroups();
+  // Moves the selected row of `from` to the end of `to` as its expression, with `second` in
+  // column 1 unless that is empty, then SaveGroups; nothing without a selection.
+  void MoveGroupItem(const char* from, const char* to, const std::string& second);
+  void CommandButtonGroupAdd_Click();
+  void CommandButtonGroupDel_Click();
+  void CommandButtonGroupFuncAdd_Click();
+  void CommandButtonGroupFuncDel_Click();
+  void ListBoxGroupFieldsFunc_Click();
+  void ComboBoxGroupFunc_Change();
+  void LoadSorts();
+  void SaveSorts();
+  void CommandButtonSortAdd_Click();
+  void CommandButtonSortDel_Click();
+  void CommandButtonSortUp_Click();
+  void CommandButtonSortDown_Click();
+  void ListBoxSortFields_Click();
+  void ComboBoxSortMode_Change();
+  // True while a click fills the column boxes from the selected row: their change handlers
+  // would otherwise write the shown (unquoted) name back over the stored one.
+  bool filling_column_boxes_ = false;
+
   // The query tab: its buttons and the option page.
   // Empties the current query's definition (name and manual switch kept, active) and
   // reloads the pages.
@@ -212,6 +258,20 @@ class FormLumora {
   void CommandButtonJoinAdd_Click();
   void CommandButtonJoinDel_Click();
   void SaveJoins();
+
+  // The criteria page "Условия" and its value lookup (criteria_page.cc).
+  void WireCriteriaPage();
+  // Fills the conditions list from Criteria, one row per entry, each selected in turn so
+  // the last one ends up selected (and shown in the text box).
+  void LoadCriteria();
+  // Stores Criteria from the conditions list and rebuilds the SQL text.
+  void SaveCriteria();
+  void CommandButtonCriteriaAdd_Click();
+  void CommandButtonCriteriaDel_Click();
+  void ListBoxCriteria_Click();
+  void TextBoxCriteria_AfterUpdate();
+  void ComboBoxCriteriaField_Change();
+  void CommandButtonCriteriaGetValues_Click();
 
   bool HasTable() const { return state_.CurrentTable() > 0; }
   void ActivateFormSheet();

@@ -7,6 +7,7 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
 #include "lumora/editor/form_lumora.h"
+#include "lumora/editor/list_rows.h"
 #include "lumora/query/current_query.h"
 #include "lumora/query/definition_list.h"
 #include "lumora/query/query_options.h"
@@ -23,20 +24,11 @@ using query::QueryOptionField;
 void FormLumora::ReloadListPage(forms::ListBox& list, int cell) {
   list.Clear();
   if (!HasTable()) return;
-  std::string stored = query::QueryCell(app_, state_, static_cast<BlockCell>(cell));
-  for (const std::string& entry : query::SplitEntries(stored)) {
-    std::vector<std::string> fields = query::SplitEntryFields(entry);
-    list.AddItem(fields[0]);
-    for (size_t f = 1; f < fields.size(); ++f) {
-      list.SetList(list.ListCount() - 1, static_cast<int>(f), fields[f]);
-    }
-  }
+  FillRows(list, query::QueryCell(app_, state_, static_cast<BlockCell>(cell)));
 }
 
 void FormLumora::StoreListPage(forms::ListBox& list, int cell) {
-  std::vector<std::string> entries;
-  for (const auto& row : list.Rows()) entries.push_back(query::JoinEntryFields(row));
-  std::string joined = query::JoinEntries(entries);
+  std::string joined = RowsText(list);
   if (joined != query::QueryCell(app_, state_, static_cast<BlockCell>(cell))) {
     query::SetQS(app_, state_, static_cast<BlockCell>(cell), excel::Variant(joined));
   }
@@ -44,23 +36,19 @@ void FormLumora::StoreListPage(forms::ListBox& list, int cell) {
 }
 
 void FormLumora::ReloadColumnsPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxColumns"), static_cast<int>(BlockCell::Columns));
+  LoadColumns();
 }
 
 void FormLumora::ReloadCriteriaPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxCriteria"), static_cast<int>(BlockCell::Criteria));
+  LoadCriteria();
 }
 
 void FormLumora::ReloadSortPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxSortFields"),
-                 static_cast<int>(BlockCell::SortFields));
+  LoadSorts();
 }
 
 void FormLumora::ReloadGroupsPage() {
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxGroupFields"),
-                 static_cast<int>(BlockCell::GroupFields));
-  ReloadListPage(form_.Get<forms::ListBox>("ListBoxGroupFieldsFunc"),
-                 static_cast<int>(BlockCell::GroupFieldsFunc));
+  LoadGroups();
 }
 
 void FormLumora::ReloadOptionPage() {

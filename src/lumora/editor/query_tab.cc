@@ -80,20 +80,25 @@ void FormLumora::CommandButtonQueryExecute_Click() {
   std::optional<data::PreviewRows> rows =
       data::PreviewQuery(app_, state_.CurrentTable(), state_.CurrentQuery());
   if (!rows) return;
-  list.SetColumnCount(static_cast<int>(rows->field_names.size()));
-  list.AddItem(rows->field_names.empty() ? "" : rows->field_names[0]);
-  for (size_t i = 1; i < rows->field_names.size(); ++i) {
-    list.SetList(0, static_cast<int>(i), rows->field_names[i]);
-  }
-  for (const auto& record : rows->records) {
-    int row = list.ListCount();
-    list.AddItem(record.empty() ? "" : excel::ToText(record[0]));
-    for (size_t i = 1; i < record.size(); ++i) {
-      list.SetList(row, static_cast<int>(i), excel::ToText(record[i]));
+  try {
+    list.SetColumnCount(static_cast<int>(rows->field_names.size()));
+    list.AddItem(rows->field_names.empty() ? "" : rows->field_names[0]);
+    for (size_t i = 1; i < rows->field_names.size(); ++i) {
+      list.SetList(0, static_cast<int>(i), rows->field_names[i]);
     }
+    for (const auto& record : rows->records) {
+      int row = list.ListCount();
+      list.AddItem(record.empty() ? "" : excel::ToText(record[0]));
+      for (size_t i = 1; i < record.size(); ++i) {
+        list.SetList(row, static_cast<int>(i), excel::ToText(record[i]));
+      }
+    }
+    last_preview_ = list.Rows();
+    preview.Form().Show(app_.Ui());
+  } catch (const std::exception& e) {
+    // Filling the list or showing the window failed: said once, and no window stays open.
+    data::ReportPreviewFailure(app_, state_.CurrentTable(), state_.CurrentQuery(), e.what());
   }
-  last_preview_ = list.Rows();
-  preview.Form().Show(app_.Ui());
 }
 
 void FormLumora::TextBoxQueryName_AfterUpdate() {

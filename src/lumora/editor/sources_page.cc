@@ -262,6 +262,13 @@ void FormLumora::CommandButtonSourceDelete_Click() {
   sources.RemoveItem(row);
   SaveSources();
   RefreshQueryText();
+  // The other pages show the shortened lists at once: storing the pending pages before an
+  // output would otherwise write the removed entries back.
+  ReloadColumnsPage();
+  ReloadCriteriaPage();
+  ReloadJoinPage();
+  ReloadSortPage();
+  ReloadGroupsPage();
 }
 
 void FormLumora::ReloadJoinPage() {
@@ -312,7 +319,8 @@ void FormLumora::CommandButtonJoinAdd_Click() {
       text("ComboBoxJoinTable2"),
       text("ComboBoxJoinField1"),
       text("ComboBoxJoinOperator"),
-      text("ComboBoxJoinField2")};
+      text("ComboBoxJoinField2"),
+      ""};  // the eighth, always empty field: the row stores back as the entry it is
   for (int i : {1, 3, 4, 5, 6}) {
     if (row[static_cast<size_t>(i)].empty()) return;
   }

@@ -1,6 +1,8 @@
 // Parsing and masking of connection strings; see connection_string.h for the rules.
 #include "platform/adodb/connection_string.h"
 
+#include <algorithm>
+
 #include "platform/adodb/ado_error.h"
 #include "platform/excel/unicode.h"
 
@@ -18,6 +20,8 @@ std::string_view TrimView(std::string_view text) {
 // One pair as found in the text: spans are offsets into the scanned text.
 struct RawPair {
   ConnectionProperty property;
+  size_t pair_begin = 0;   // where the key starts
+  size_t pair_end = 0;     // after the value (or the key of a pair without value), blanks excluded
   size_t value_begin = 0;  // raw value span, quotes included
   size_t value_end = 0;
 };
@@ -42,6 +46,7 @@ ScanResult Scan(std::string_view text) {
     }
     if (i >= n) break;
     // Key: up to a single "=" (a doubled "==" belongs to the key) or ";".
+    const size_t pair_begin = i;
     std::string key;
     bool has_value = false;
     while (i < n && text[i] != ';') {
@@ -58,6 +63,9 @@ ScanResult Scan(std::string_view text) {
       key += text[i++];
     }
     RawPair pair;
+    pair.pair_begin = pair_begin;
+    pair.pair_end = i;
+    while (pair.pair_end > pair_begin && IsBlank(text[pair.pair_end - 1])) --pair.pair_end;
     pair.property.key = std::string(TrimView(key));
     pair.property.has_value = has_value;
     if (has_value) {
@@ -100,18 +108,22 @@ ScanResult Scan(std::string_view text) {
           return result;
         }
         pair.property.value = std::move(value);
+        pair.pair_end = pair.value_end;
       } else {
         size_t start = i;
         while (i < n && text[i] != ';') ++i;
         pair.value_end = i;
         pair.property.value = std::string(TrimView(text.substr(start, i - start)));
         while (pair.value_end > start && IsBlank(text[pair.value_end - 1])) --pair.value_end;
+        pair.pair_end = std::max(pair.value_end, pair.value_begin);
       }
     }
     result.pairs.push_back(std::move(pair));
   }
   return result;
 }
+
+}  // namespace
 
 bool IsPasswordKey(std::string_view key) {
   std::string upper = excel::UpperCase(TrimView(key));
@@ -120,6 +132,8 @@ bool IsPasswordKey(std::string_view key) {
          (upper.size() >= kPassword.size() &&
           upper.compare(upper.size() - kPassword.size(), kPassword.size(), kPassword) == 0);
 }
+
+namespace {
 
 bool MentionsPassword(std::string_view text) {
   std::string upper = excel::UpperCase(text);
@@ -138,6 +152,21 @@ ConnectionString ConnectionString::Parse(std::string_view text) {
   result.text_ = std::string(text);
   for (RawPair& pair : scan.pairs) result.properties_.push_back(std::move(pair.property));
   return result;
+}
+
+ConnectionStringReading ReadConnectionString(std::string_view text) {
+  ScanResult scan = Scan(text);
+  ConnectionStringReading reading;
+  reading.rest_begin = text.size();
+  if (!scan.ok && !scan.pairs.empty()) {
+    // The last pair is the malformed one: it and everything after it stay unread.
+    reading.rest_begin = scan.pairs.back().pair_begin;
+    scan.pairs.pop_back();
+  }
+  for (RawPair& pair : scan.pairs) {
+    reading.pairs.push_back({std::move(pair.property), pair.pair_begin, pair.pair_end});
+  }
+  return reading;
 }
 
 std::optional<std::string> ConnectionString::Get(std::string_view key) const {

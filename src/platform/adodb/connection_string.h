@@ -39,6 +39,24 @@ class ConnectionString {
   std::vector<ConnectionProperty> properties_;
 };
 
+// A reading of `text` that never fails: the pairs before the first malformed one, each with
+// the span of its text (key to end of value, blanks around it excluded), and the offset where
+// the unreadable rest begins (the malformed pair's key; text.size() when every pair was read).
+struct ConnectionPairSpan {
+  ConnectionProperty property;
+  size_t begin = 0;
+  size_t end = 0;
+};
+struct ConnectionStringReading {
+  std::vector<ConnectionPairSpan> pairs;
+  size_t rest_begin = 0;
+};
+ConnectionStringReading ReadConnectionString(std::string_view text);
+
+// True for the keys whose value is a password: "Pwd", and keys ending in "Password" ("Password",
+// "Jet OLEDB:Database Password"), without regard to case.
+bool IsPasswordKey(std::string_view key);
+
 // `text` with the value of every password pair ("Pwd", "Password", and keys ending in
 // "Password", nested lists included) replaced by "***". Never fails: a malformed text is
 // masked as far as it can be read, and an unreadable rest is masked whole.

@@ -125,6 +125,71 @@ class FormCommandTest(unittest.TestCase):
         self.assertEqual(config.cell(2, 6).value, "Итоги")
         self.assertIn("Итоги", wb.defined_names)
 
+    def test_criterion_from_the_value_lookup_and_the_printed_preview(self):
+        wb = openpyxl.load_workbook(self.book)
+        wb["Данные"].append(("O'Brien", 30))
+        config = wb.create_sheet("_Config_")
+        config.sheet_state = "veryHidden"
+        for column, value in enumerate(["Т", "Итоги", True, False, 1, "", "", 0], start=1):
+            config.cell(2, column, value)
+        config.cell(2, block_column(1, 1), "[Данные$],Д")
+        config.cell(2, block_column(1, 6), "Д.Город,Город;Д.Сумма,Сумма")
+        config.cell(2, block_column(1, 11), True)
+        config.cell(2, block_column(1, 12), ";;;;;;;True")
+        wb.save(self.book)
+        script = "\n".join([
+            "tab MultiPageMain Запросы",
+            "tab MultiPageConfig Условия",
+            "choose ComboBoxCriteriaField Д.Город",
+            "click CommandButtonCriteriaGetValues",
+            "show ComboBoxCriteriaValue",
+            "choose ComboBoxCriteriaValue 'O''Brien'",
+            "click CommandButtonCriteriaAdd",
+            "show ListBoxCriteria",
+            "click CommandButtonQueryExecute",
+        ])
+        result = self.run_form(script)
+        self.assertEqual(result.returncode, 0, result.stderr + result.stdout)
+        self.assertIn("ComboBoxCriteriaValue: 'Москва'\n  'Москва'\n  'Тула'\n  'O''Brien'\n",
+                      result.stdout)
+        self.assertIn("ListBoxCriteria: Д.Город = 'O''Brien'\n  Д.Город = 'O''Brien'\n",
+                      result.stdout)
+        self.assertIn("[Результат запроса (первые 30 записей)]\nГород\tСумма\nO'Brien\t30\n",
+                      result.stdout)
+        _, config = self.config()
+        self.assertEqual(config.cell(2, block_column(1, 5)).value, "Д.Город = 'O''Brien'")
+
+    def test_a_preview_that_fails_prints_its_message_and_saves_nothing(self):
+        wb = openpyxl.load_workbook(self.book)
+        config = wb.create_sheet("_Config_")
+        config.sheet_state = "veryHidden"
+        for column, value in enumerate(["Т", "Итоги", True, False, 1, "", "", 0], start=1):
+            config.cell(2, column, value)
+        config.cell(2, block_column(1, 3), True)
+        config.cell(2, block_column(1, 4), "SELECT Нет FROM [Данные$]")
+        config.cell(2, block_column(1, 12), ";;;;;;;True")
+        wb.save(self.book)
+        before = read_bytes(self.book)
+        # Bytes, so that no carriage return is translated on the way.
+        result = subprocess.run([LUMORA, "form", self.book, "--script", "-"],
+                                input="tab MultiPageMain Запросы\nclick CommandButtonQueryExecute\n"
+                                .encode(), capture_output=True, timeout=60)
+        stdout = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, result.stderr.decode() + stdout)
+        self.assertIn("[Lumora - Т - Запрос1] Error SQL\n\n", stdout)
+        self.assertIn("\n\nSELECT Нет FROM [Данные$]\n", stdout)
+        self.assertNotIn("\r", stdout)
+        self.assertNotIn("[Результат запроса", stdout)
+        self.assertEqual(read_bytes(self.book), before)
+
+    def test_help_documents_the_script(self):
+        result = subprocess.run([LUMORA, "form", "--help"], capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for verb in ("click CONTROL", "show CONTROL", "choose CONTROL", "CommandButtonCriteriaGetValues",
+                     "CommandButtonQueryExecute"):
+            self.assertIn(verb, result.stdout)
+
 
 if __name__ == "__main__":
     LUMORA = sys.argv.pop(1)
