@@ -1,33 +1,49 @@
-// desktop_bench load FILE | window FILE: the workbench's figures on one workbook, each mode
-// in a process of its own so that times and memory do not mix:
+// desktop_bench load FILE | empty | window FILE: the workbench's figures, each mode in a
+// process of its own so that times and memory do not mix:
 //   load    the loader alone: seconds to a loaded model, and the model's memory;
-//   window  start to the first painted screen (window built, file loaded, grid painted), a
-//           full 1920x1080 repaint of cells, page-down, Ctrl+End, Ctrl+Home, a screen of
-//           32,767-character texts and of the last columns, and the window's memory.
-// Prints key=value pairs for run.sh.
+//   empty   the window's fixed memory: Qt, fonts, widgets, screen buffers, with a blank sheet
+//           shown and painted;
+//   window  the program's own start-up (StartWorkbench, as lumora-desktop runs it) to the
+//           window's first painted screen of the workbook, then, on the real window, a full
+//           1920x1080 repaint of the cells, page-down, Ctrl+End, a screen of 32,767-character
+//           texts and of the last columns (each from the key to the repainted screen, with
+//           every event it causes handled), and the window's memory.
+// Times start when the process is started (BENCH_START_NS, nanoseconds of CLOCK_REALTIME, set
+// by run.sh just before it starts the program), else when main() starts. Prints key=value
+// pairs for run.sh.
 #include <QApplication>
-#include <QImage>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <vector>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/desktop/main_window.h"
+#include "app/desktop/start_up.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
 #include "platform/xlsx/workbook_loader.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double NowMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
+// Milliseconds since the process was started.
+double SinceStartMs() {
+  static const double start = [] {
+    const char* given = std::getenv("BENCH_START_NS");
+    return given != nullptr ? std::strtod(given, nullptr) / 1e6 : NowMs(CLOCK_REALTIME);
+  }();
+  return NowMs(CLOCK_REALTIME) - start;
 }
 
 long RssBytes() {
@@ -37,110 +53,123 @@ long RssBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Handles every event waiting, and those they cause, until the grid has been repainted
+// (when `repaint` is set) and nothing more is waiting.
+void Settle(PaintCounter& counter, bool repaint) {
+  int before = counter.paints;
+  for (int round = 0; round < 1000; ++round) {
+    int painted = counter.paints;
+    QApplication::processEvents();
+    bool done = !repaint || counter.paints > before;
+    if (done && counter.paints == painted) return;
+  }
 }
 
-// Median wall-clock time of `runs` calls, in milliseconds; the median CPU time of the same
-// calls lands in *cpu_ms (on a busy machine the wall clock also counts waiting for a core).
-template <typename Fn>
-double MedianMs(int runs, Fn fn, double* cpu_ms) {
-  std::vector<double> times, cpu;
+struct Timing {
+  double wall_ms, cpu_ms;
+};
+
+// Median wall-clock and main-thread CPU time of `runs` calls of `fn`, each after an uncounted
+// call of `prepare` (on a busy machine the wall clock also counts waiting for a core).
+template <typename Prepare, typename Fn>
+Timing Median(int runs, Prepare prepare, Fn fn) {
+  std::vector<double> wall, cpu;
   for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    double cpu_start = ThreadCpuMs();
+    prepare();
+    double wall_start = NowMs(CLOCK_MONOTONIC), cpu_start = NowMs(CLOCK_THREAD_CPUTIME_ID);
     fn();
-    cpu.push_back(ThreadCpuMs() - cpu_start);
-    times.push_back(Seconds(start) * 1000);
+    cpu.push_back(NowMs(CLOCK_THREAD_CPUTIME_ID) - cpu_start);
+    wall.push_back(NowMs(CLOCK_MONOTONIC) - wall_start);
   }
-  std::sort(times.begin(), times.end());
+  std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
-  *cpu_ms = cpu[cpu.size() / 2];
-  return times[times.size() / 2];
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
+
+void Print(const char* name, Timing t) { std::printf(" %s_ms=%.2f %s_cpu_ms=%.2f", name, t.wall_ms, name, t.cpu_ms); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: desktop_bench load|window FILE\n");
+  SinceStartMs();
+  long before = RssBytes();
+  std::string mode = argc >= 2 ? argv[1] : "";
+  if (!(mode == "empty" ? argc == 2 : argc == 3 && (mode == "load" || mode == "window"))) {
+    std::fprintf(stderr, "usage: desktop_bench load FILE | empty | window FILE\n");
     return 2;
   }
-  std::string mode = argv[1], file = argv[2];
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (mode == "load") {
-    long before = RssBytes();
-    auto start = Clock::now();
     platform::excel::Application app;
-    platform::xlsx::LoadWorkbook(file, app);
-    double seconds = Seconds(start);
-    std::printf("loader_s=%.3f model_bytes=%ld\n", seconds, RssBytes() - before);
+    platform::xlsx::LoadWorkbook(argv[2], app);
+    std::printf("loader_s=%.3f model_bytes=%ld\n", SinceStartMs() / 1000, RssBytes() - before);
     return 0;
   }
 
-  long before = RssBytes();
-  auto start = Clock::now();
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // raster painting, as under X without a GPU
   QApplication application(argc, argv);
-  app::desktop::MainWindow window;
-  window.resize(1920 + 60, 1080 + 140);
-  window.show();
-  QApplication::processEvents();
-  app::desktop::GridView& grid = window.Grid();
-  // Painting into an image runs the grid's whole paint path, on any platform.
-  QImage screen(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-  screen.fill(0);
-  auto paint = [&] {
-    QApplication::sendPostedEvents();
-    grid.viewport()->render(&screen);
-  };
-  paint();
-  // What the window costs before any workbook: Qt, fonts, widgets, screen buffers.
-  long empty_window_bytes = RssBytes() - before;
-  if (!window.OpenFile(QString::fromStdString(file))) return 1;
-  paint();
-  double first_screen = Seconds(start);
+  platform::excel::Application app;
+  std::unique_ptr<app::desktop::MainWindow> window;
+  if (mode == "empty") {
+    window = app::desktop::StartWorkbench(app, {});
+    app.GetWorkbooks().Add();
+    window->SyncFromModel();
+  } else {
+    window = app::desktop::StartWorkbench(app, QString::fromLocal8Bit(argv[2]));
+  }
+  window->resize(1920 + 60, 1080 + 140);
+  app::desktop::GridView& grid = window->Grid();
+  PaintCounter counter(*grid.viewport());
+  // The first screen: the grid painted with the workbook, by the window's own event loop.
+  double cpu_start = NowMs(CLOCK_THREAD_CPUTIME_ID);
+  Settle(counter, true);
+  double first_screen_ms = SinceStartMs();
+  double first_paint_cpu_ms = NowMs(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
+  if (mode == "empty") {
+    std::printf("empty_window_bytes=%ld\n", RssBytes() - before);
+    return 0;
+  }
+  if (app.ActiveWorkbook() == nullptr) return 1;
   long window_bytes = RssBytes() - before;
   QSize viewport = grid.viewport()->size();
+  std::printf("first_screen_s=%.3f first_paint_cpu_ms=%.2f window_bytes=%ld viewport=%dx%d", first_screen_ms / 1000,
+              first_paint_cpu_ms, window_bytes, viewport.width(), viewport.height());
 
-  double paint_cpu = 0, page_down_cpu = 0, last_row_cpu = 0, huge_cpu = 0, last_column_cpu = 0;
-  double paint_ms = MedianMs(15, paint, &paint_cpu);
-  double page_down_ms = MedianMs(15, [&] {
-    QTest::keyClick(&grid, Qt::Key_PageDown);
-    paint();
-  }, &page_down_cpu);
-  // The key's own work (moving, scrolling; the window's repaint waits in the event queue).
-  double key_cpu = 0;
-  double page_down_key_ms = MedianMs(15, [&] { QTest::keyClick(&grid, Qt::Key_PageDown); }, &key_cpu);
-  paint();
-  double last_row_ms = MedianMs(5, [&] {
-    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    paint();
-  }, &last_row_cpu);
+  auto key = [&](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&grid, static_cast<Qt::Key>(code), modifiers);
+    Settle(counter, true);
+  };
+  auto nothing = [] {};
+  auto top = [&] { key(Qt::Key_Home, Qt::ControlModifier); };
+  auto repaint = [&] { grid.viewport()->repaint(); };
+  // A full repaint of the cells on the real window, through its screen buffer.
+  Print("paint", Median(15, nothing, repaint));
+  Print("page_down", Median(15, nothing, [&] { key(Qt::Key_PageDown); }));
+  Print("last_row", Median(5, top, [&] { key(Qt::Key_End, Qt::ControlModifier); }));
   // Hostile content: a screen of 32,767-character texts, then a screen at column XFD.
-  platform::excel::Worksheet& sheet = *window.App().ActiveSheet();
-  std::string huge(32767, 'W');
-  sheet.GetRange(platform::excel::Area{1, 1, 60, 30}).SetValue(platform::excel::Variant(huge));
-  window.SyncFromModel();
-  QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-  double huge_ms = MedianMs(5, paint, &huge_cpu);
+  platform::excel::Worksheet& sheet = *app.ActiveSheet();
+  sheet.GetRange(platform::excel::Area{1, 1, 60, 30}).SetValue(platform::excel::Variant(std::string(32767, 'W')));
+  window->SyncFromModel();
+  key(Qt::Key_Home, Qt::ControlModifier);
+  Print("huge_texts_paint", Median(5, nothing, repaint));
   sheet.Cells(1, platform::excel::kMaxColumns).SetValue(platform::excel::Variant("XFD"));
-  window.SyncFromModel();
-  double last_column_ms = MedianMs(5, [&] {
-    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(&grid, Qt::Key_Right, Qt::ControlModifier);
-    QTest::keyClick(&grid, Qt::Key_Right, Qt::ControlModifier);
-    paint();
-  }, &last_column_cpu);
-  std::printf(
-      "first_screen_s=%.3f window_bytes=%ld empty_window_bytes=%ld viewport=%dx%d paint_ms=%.2f page_down_ms=%.2f "
-      "last_row_ms=%.2f huge_texts_paint_ms=%.2f last_column_ms=%.2f paint_cpu_ms=%.2f "
-      "page_down_cpu_ms=%.2f last_row_cpu_ms=%.2f huge_texts_cpu_ms=%.2f last_column_cpu_ms=%.2f "
-      "page_down_key_ms=%.2f page_down_key_cpu_ms=%.2f\n",
-      first_screen, window_bytes, empty_window_bytes, viewport.width(), viewport.height(), paint_ms, page_down_ms,
-      last_row_ms, huge_ms, last_column_ms, paint_cpu, page_down_cpu, last_row_cpu, huge_cpu,
-      last_column_cpu, page_down_key_ms, key_cpu);
+  window->SyncFromModel();
+  Print("last_column", Median(5, top, [&] {
+          key(Qt::Key_Right, Qt::ControlModifier);
+          key(Qt::Key_Right, Qt::ControlModifier);
+        }));
+  std::printf("\n");
   return 0;
 }

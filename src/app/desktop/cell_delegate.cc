@@ -94,7 +94,7 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setFont(look.font);
     // A number too wide for its cell shows as "#", as in the host.
     if (view.right_aligned && look.horizontal == xlsx::HorizontalAlign::General &&
-        look.metrics.horizontalAdvance(text) > text_rect.width()) {
+        model_->Looks().TextWidth(text, look) > text_rect.width()) {
       int hashes = std::max(1, text_rect.width() / std::max(1, look.metrics.horizontalAdvance('#')));
       text = QString(hashes, QLatin1Char('#'));
     }

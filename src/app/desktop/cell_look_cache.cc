@@ -2,6 +2,7 @@
 #include "app/desktop/cell_look_cache.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/xlsx/file_state.h"
 
@@ -44,6 +45,23 @@ int RowHeightPixels(double points) { return static_cast<int>(std::lround(points 
 void CellLookCache::Reset(const excel::Workbook* book) {
   book_ = book;
   paints_.clear();
+  widths_.clear();
+  older_widths_.clear();
+}
+
+int CellLookCache::TextWidth(const QString& text, const CellPaint& paint) {
+  constexpr qsizetype kWidthsKept = 2048;  // per generation: the text cells of a few screens
+  WidthKey key(text, &paint);
+  if (auto found = widths_.constFind(key); found != widths_.constEnd()) return *found;
+  int width = 0;
+  if (auto older = older_widths_.constFind(key); older != older_widths_.constEnd()) {
+    width = *older;
+  } else {
+    width = paint.metrics.horizontalAdvance(text);
+  }
+  if (widths_.size() >= kWidthsKept) older_widths_ = std::exchange(widths_, {});
+  widths_.insert(std::move(key), width);
+  return width;
 }
 
 const xlsx::Styles& CellLookCache::FileStyles() {

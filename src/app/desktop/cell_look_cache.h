@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QString>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +42,12 @@ class CellLookCache {
   // The look of model style `style` of the current workbook. The reference stays valid until
   // the next Reset.
   const CellPaint& For(uint32_t style);
+  // The width in pixels of `text` drawn in `paint` (a look of this cache), as
+  // QFontMetrics::horizontalAdvance gives it. Measuring shapes the text, a quarter of the time
+  // of painting a screen, so the widths of the texts last measured (about four screens of
+  // cells) are kept: a screen painted again, or checked for overflowing texts after its cells,
+  // measures nothing twice.
+  int TextWidth(const QString& text, const CellPaint& paint);
 
  private:
   const platform::xlsx::Styles& FileStyles();
@@ -48,6 +56,10 @@ class CellLookCache {
   const platform::excel::Workbook* book_ = nullptr;
   std::optional<platform::xlsx::Styles> default_styles_;
   std::vector<std::unique_ptr<CellPaint>> paints_;  // by model style index
+  // Widths by text and look, the newest first; when the newest are full, they become the older
+  // ones and the older ones go.
+  using WidthKey = std::pair<QString, const CellPaint*>;
+  QHash<WidthKey, int> widths_, older_widths_;
 };
 
 // Pixel sizes of the host's units on a 96 dpi screen: a column width in characters of the

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <span>
 #include <QScrollBar>
 #include <QTimer>
@@ -20,6 +21,31 @@
 
 namespace app::desktop {
 namespace excel = platform::excel;
+namespace {
+
+class GridStyle : public QProxyStyle {
+ public:
+  explicit GridStyle(QObject* owner) { setParent(owner); }
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_Table_GridLineColor) return static_cast<int>(qRgb(0xd4, 0xd4, 0xd4));
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+  // The frame around the grid and the corner between its scroll bars in the shades they take
+  // from a white background.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if ((element == PE_Frame || element == PE_PanelScrollAreaCorner) && option != nullptr) {
+      QStyleOption white(*option);
+      white.palette.setColor(QPalette::Window, Qt::white);
+      QProxyStyle::drawPrimitive(element, &white, painter, widget);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+}  // namespace
 
 GridView::GridView(SheetModel& model, QWidget* parent) : QTableView(parent), model_(&model) {
   setObjectName("grid");
@@ -41,7 +67,12 @@ GridView::GridView(SheetModel& model, QWidget* parent) : QTableView(parent), mod
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setGridStyle(Qt::SolidLine);
-  setStyleSheet("QTableView { gridline-color: #d4d4d4; background: white; }");
+  // The host's light grid lines on white. A style sheet would say the same, but it routes every
+  // cell's drawing through the style sheet's rules, a tenth of the time of a repaint.
+  setStyle(new GridStyle(this));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, Qt::white);
+  setPalette(colours);
   setCornerButtonEnabled(true);
   setWordWrap(false);
   setTabKeyNavigation(true);
@@ -552,7 +583,7 @@ void GridView::PaintOverflow() {
                                                              view.text.size(), static_cast<size_t>(characters) * 4)))
                          .left(characters);
       text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-      int needed = view.paint->metrics.horizontalAdvance(text) + 6;
+      int needed = model_->Looks().TextWidth(text, *view.paint) + 6;
       // Run on over the empty neighbours until the text fits or a cell holds a value.
       int end = x + width;
       for (int next = column + 1; end - x < needed && next < model_->columnCount(); ++next) {

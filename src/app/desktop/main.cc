@@ -6,14 +6,12 @@
 
 #include <cstdio>
 
-#include "app/desktop/main_window.h"
 #include "app/desktop/screenshot_tour.h"
+#include "app/desktop/start_up.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Lumora");
-  app::desktop::MainWindow window;
-  window.show();
   QStringList args = QApplication::arguments();
   // --screenshots FOLDER: saves pictures of the window and its dialogs, then quits.
   QString shots;
@@ -29,11 +27,10 @@ int main(int argc, char** argv) {
     QString beside = QDir(QApplication::applicationDirPath()).filePath("../examples/report.xlsx");
     if (QFileInfo::exists(beside)) path = QFileInfo(beside).canonicalFilePath();
   }
-  if (!path.isEmpty()) window.OpenFile(path);
-  // The add-in connects once the host has started with its workbook, as the host loads it.
-  window.ConnectAddIn();
+  platform::excel::Application app;  // outlives the window
+  std::unique_ptr<app::desktop::MainWindow> window = app::desktop::StartWorkbench(app, path);
   if (!shots.isEmpty()) {
-    int saved = app::desktop::RunScreenshotTour(window, shots);
+    int saved = app::desktop::RunScreenshotTour(*window, shots);
     std::printf("%d pictures in %s\n", saved, qPrintable(shots));
     return saved > 0 ? 0 : 1;
   }

@@ -38,7 +38,15 @@ class MainWindow::ChangeSink : public excel::AppEvents {
   MainWindow* window_;
 };
 
-MainWindow::MainWindow() : ui_(std::make_unique<QtUi>(app_, this)), sink_(std::make_unique<ChangeSink>(*this)) {
+MainWindow::MainWindow() : MainWindow(std::make_unique<excel::Application>(), nullptr) {}
+
+MainWindow::MainWindow(excel::Application& app) : MainWindow(nullptr, &app) {}
+
+MainWindow::MainWindow(std::unique_ptr<excel::Application> own_app, excel::Application* shared_app)
+    : own_app_(std::move(own_app)),
+      app_(shared_app != nullptr ? *shared_app : *own_app_),
+      ui_(std::make_unique<QtUi>(app_, this)),
+      sink_(std::make_unique<ChangeSink>(*this)) {
   setObjectName("mainWindow");
   app_.SetUi(ui_.get());
   app_.AddEventSink(sink_.get());
@@ -167,9 +175,14 @@ void MainWindow::DisconnectAddIn() {
 }
 
 bool MainWindow::OpenFile(const QString& path) {
+  return OpenFile(path, [&] { return platform::xlsx::ReadWorkbookFile(path.toStdString(), app_); });
+}
+
+bool MainWindow::OpenFile(const QString& path,
+                          const std::function<std::unique_ptr<excel::Workbook>()>& read) {
   if (app_.ActiveWorkbook() != nullptr && !CloseWorkbook()) return false;
   if (!FileStep("Открытие", "Не удаётся открыть файл", path,
-                [&] { platform::xlsx::LoadWorkbook(path.toStdString(), app_); })) {
+                [&] { app_.GetWorkbooks().Adopt(read()); })) {
     SyncFromModel();
     return false;
   }

@@ -28,7 +28,11 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // A window with an application of its own.
   MainWindow();
+  // A window over `app`, which must outlive it (the program builds the application first, so
+  // that its first workbook can be read while the window is built).
+  explicit MainWindow(platform::excel::Application& app);
   ~MainWindow() override;
 
   platform::excel::Application& App() { return app_; }
@@ -44,6 +48,11 @@ class MainWindow : public QMainWindow {
   // cannot be read is refused with a message; the window keeps what it showed. Returns true
   // when the file was opened.
   bool OpenFile(const QString& path);
+  // The same for a workbook of this window's application that `read` gives: the reading of
+  // `path`, which may have started earlier (see StartWorkbench). Its errors are shown as
+  // OpenFile shows them.
+  bool OpenFile(const QString& path,
+                const std::function<std::unique_ptr<platform::excel::Workbook>()>& read);
   // Saves to the workbook's file, or asks for one when it has none. False after a message
   // when saving failed or the user cancelled.
   bool Save();
@@ -71,6 +80,8 @@ class MainWindow : public QMainWindow {
  private:
   class ChangeSink;
 
+  MainWindow(std::unique_ptr<platform::excel::Application> own_app, platform::excel::Application* shared_app);
+
   void BuildMenus();
   void DisconnectAddIn();
   void ShowWorkbook();
@@ -87,7 +98,8 @@ class MainWindow : public QMainWindow {
                 const std::function<void()>& step);
   std::string NamesSnapshot() const;
 
-  platform::excel::Application app_;
+  std::unique_ptr<platform::excel::Application> own_app_;  // none when the application is shared
+  platform::excel::Application& app_;
   lumora::host::AddInLumora addin_;
   std::unique_ptr<QtUi> ui_;
   std::unique_ptr<ChangeSink> sink_;

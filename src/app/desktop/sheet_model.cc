@@ -124,7 +124,7 @@ bool SheetModel::Overflows(int row, int column, const CellView& view, int cell_w
   int characters = cell_width / 2 + 2;
   size_t bytes = std::min<size_t>(view.text.size(), static_cast<size_t>(characters) * 4);
   QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(bytes)).left(characters);
-  return metrics.horizontalAdvance(text) + 6 > cell_width;
+  return looks_.TextWidth(text, *view.paint) + 6 > cell_width;
 }
 
 std::string SheetModel::EditText(int row, int column) const {

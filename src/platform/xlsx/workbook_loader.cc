@@ -237,8 +237,8 @@ std::unique_ptr<excel::Workbook> LoadWorkbookFromBytes(std::shared_ptr<const std
   }
 }
 
-excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
-                              const LoadOptions& options) {
+std::unique_ptr<excel::Workbook> ReadWorkbookFile(const std::string& path, excel::Application& app,
+                                                  const LoadOptions& options) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw XlsxError(path, "", std::string("cannot open the file: ") + std::strerror(errno));
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
@@ -260,7 +260,12 @@ excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
   auto* state = dynamic_cast<WorkbookState*>(book->FileState());
   state->disk_file = CanonicalTarget(path);
   state->disk_stamp = StampFrom(st);
-  return app.GetWorkbooks().Adopt(std::move(book));
+  return book;
+}
+
+excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
+                              const LoadOptions& options) {
+  return app.GetWorkbooks().Adopt(ReadWorkbookFile(path, app, options));
 }
 
 bool SheetProtected(const excel::Worksheet& sheet) {

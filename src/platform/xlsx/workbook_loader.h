@@ -28,6 +28,13 @@ struct LoadOptions {
 excel::Workbook& LoadWorkbook(const std::string& path, excel::Application& app,
                               const LoadOptions& options = {});
 
+// Reads the file into a workbook of `app` without adopting it: the caller hands it to
+// app.GetWorkbooks().Adopt. Reading keeps a reference to `app` and touches nothing else of it,
+// so it may run on another thread while the application is in use (a window reads its first
+// file while it is being built). Same errors as LoadWorkbook.
+std::unique_ptr<excel::Workbook> ReadWorkbookFile(const std::string& path, excel::Application& app,
+                                                  const LoadOptions& options = {});
+
 // Loads a workbook from the bytes of an .xlsx file without adopting it; `file_label` names it
 // in errors and becomes its FullName. Same errors as LoadWorkbook.
 std::unique_ptr<excel::Workbook> LoadWorkbookFromBytes(std::shared_ptr<const std::string> bytes,

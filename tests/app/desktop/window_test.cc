@@ -1,14 +1,18 @@
 // The workbench window on real widgets: opening the example workbook, sheet tabs, keys and
 // selection events, typed edits through the object model, the validation drop-down, copy
-// and paste, the refresh macros, saving and reloading, and files that cannot be opened.
+// and paste, the refresh macros, saving and reloading, files that cannot be opened, and the
+// start-up that reads the first workbook while the window is built.
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTabBar>
+#include <fstream>
 
 #include "platform/excel/conversions.h"
 #include "platform/excel/names.h"
+#include "app/desktop/start_up.h"
 #include "platform/excel/workbook.h"
 #include "tests/app/desktop/desktop_fixture.h"
 #include "tests/platform/excel/variant_printer.h"
@@ -247,6 +251,45 @@ TEST_F(DesktopTest, RefusesFilesThatCannotBeReadAndStaysUsable) {
     }
   }
   EXPECT_GE(refused, static_cast<int>(files.size()) / 2);
+}
+
+TEST_F(DesktopTest, StartsWithTheWorkbookReadWhileTheWindowIsBuilt) {
+  excel::Application app;
+  std::unique_ptr<MainWindow> window = StartWorkbench(app, QString::fromStdString(example_));
+  Settle();
+  ASSERT_NE(app.ActiveWorkbook(), nullptr);
+  EXPECT_EQ(&window->App(), &app);
+  EXPECT_EQ(window->windowTitle().toStdString(), "report.xlsx[*] — Lumora");
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_EQ(window->Grid().Model().Sheet(), app.ActiveSheet());
+  EXPECT_EQ(window->Grid().Model().data(window->Grid().Model().index(2, 1), Qt::DisplayRole).toString(), "Москва");
+  EXPECT_EQ(window->SheetTabs().count(), 5);
+  // The add-in connected with the workbook open: its pop-up is in the menu bar.
+  QStringList menus;
+  for (QAction* action : window->menuBar()->actions()) menus << action->text();
+  EXPECT_TRUE(menus.contains("[Lumora]"));
+}
+
+TEST_F(DesktopTest, StartingWithAFileThatCannotBeReadSaysWhyAndStaysUsable) {
+  std::filesystem::path bad = folder_ + "/broken.xlsx";
+  std::ofstream(bad) << "not a zip";
+  excel::Application app;
+  // The message box comes up inside the start-up; it is read and closed from its own loop.
+  QString shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->reject();
+    }
+  });
+  closer.start(10);
+  std::unique_ptr<MainWindow> window = StartWorkbench(app, QString::fromStdString(bad.string()));
+  closer.stop();
+  EXPECT_EQ(shown.toStdString().rfind("Не удаётся открыть файл \"broken.xlsx\".", 0), 0u) << shown.toStdString();
+  EXPECT_EQ(app.ActiveWorkbook(), nullptr);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Lumora");
+  EXPECT_TRUE(window->OpenFile(QString::fromStdString(example_)));
 }
 
 }  // namespace

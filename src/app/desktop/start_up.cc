@@ -1,0 +1,57 @@
+// The start-up: reading the first workbook beside building the window.
+#include "app/desktop/start_up.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <future>
+
+#include "platform/xlsx/styles.h"
+#include "platform/xlsx/workbook_loader.h"
+
+namespace app::desktop {
+namespace {
+
+// Matches the default cell font and the window's own font and renders the characters a sheet
+// shows most, so that the first screen finds them cached.
+void WarmUpFonts(const QFont& window_font) {
+  platform::xlsx::XfLook look = platform::xlsx::Styles::Default().Look(0);
+  QFont cell_font(QString::fromStdString(look.font_name));
+  cell_font.setPointSizeF(look.font_size);
+  QFont bold = cell_font;
+  bold.setBold(true);
+  const QString sample =
+      "0123456789 .,:;-+/%()# ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+      "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+  QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  for (const QFont& font : {cell_font, bold, window_font}) {
+    painter.setFont(font);
+    painter.drawText(QPointF(0, 4), sample);
+    QFontMetrics(font).horizontalAdvance(sample);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<MainWindow> StartWorkbench(platform::excel::Application& app, const QString& path) {
+  std::future<std::unique_ptr<platform::excel::Workbook>> reading;
+  if (!path.isEmpty()) {
+    // Reading keeps a reference to the application and touches nothing else of it; the
+    // workbook joins it on this thread, in OpenFile.
+    reading = std::async(std::launch::async, [&app, file = path.toStdString()] {
+      return platform::xlsx::ReadWorkbookFile(file, app);
+    });
+  }
+  auto window = std::make_unique<MainWindow>(app);
+  window->show();
+  if (reading.valid()) {
+    WarmUpFonts(window->Grid().font());
+    window->OpenFile(path, [&reading] { return reading.get(); });
+  }
+  // The add-in connects once the host has started with its workbook, as the host loads it.
+  window->ConnectAddIn();
+  return window;
+}
+
+}  // namespace app::desktop
