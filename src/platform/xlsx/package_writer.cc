@@ -39,19 +39,9 @@ PackageWriter::~PackageWriter() {
 
 void PackageWriter::Add(const std::string& name, std::string contents) {
   if (contents.size() >= kParallelDeflateBytes) {
-    precompressed_.push_back({DeflateInParallel(contents, level_), 0});
+    DeflatedPart part = DeflateInParallel(contents, level_);
     std::string().swap(contents);
-    zip_source_t* source = zip_source_function(
-        archive_,
-        [](void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) -> zip_int64_t {
-          return ServePrecompressed(user, data, length, command);
-        },
-        &precompressed_.back());
-    if (source == nullptr) throw PartError(name, "cannot add the part: " + ErrorOf(archive_));
-    if (zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      throw PartError(name, "cannot add the part: " + ErrorOf(archive_));
-    }
+    AddDeflated(name, std::move(part));
     return;
   }
   contents_.push_back(std::move(contents));
@@ -65,6 +55,21 @@ void PackageWriter::Add(const std::string& name, std::string contents) {
   }
   zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                            static_cast<zip_uint32_t>(level_));
+}
+
+void PackageWriter::AddDeflated(const std::string& name, DeflatedPart part) {
+  precompressed_.push_back({std::move(part), 0});
+  zip_source_t* source = zip_source_function(
+      archive_,
+      [](void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) -> zip_int64_t {
+        return ServePrecompressed(user, data, length, command);
+      },
+      &precompressed_.back());
+  if (source == nullptr) throw PartError(name, "cannot add the part: " + ErrorOf(archive_));
+  if (zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_free(source);
+    throw PartError(name, "cannot add the part: " + ErrorOf(archive_));
+  }
 }
 
 // A zip source of data already deflated: its stat says so, and libzip stores it as it is.

@@ -23,6 +23,8 @@ class PackageWriter {
   // Adds a part with the given contents. Large parts are compressed at once on two threads
   // (and their markup freed); the others when the archive is written. Throws PartError.
   void Add(const std::string& name, std::string contents);
+  // Adds a part compressed beforehand (DeflateInParallel). Throws PartError.
+  void AddDeflated(const std::string& name, DeflatedPart part);
   // Copies entry `index` of an open archive unchanged. Throws PartError.
   void Copy(const std::string& name, zip* source, int64_t index);
   // Closes the archive and returns its bytes. Throws PartError.

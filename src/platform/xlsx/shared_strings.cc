@@ -131,6 +131,9 @@ uint32_t SharedStringsWriter::RichIndex(const std::string& markup) {
 
 void SharedStringsWriter::KeepLoaded(const SharedStringTable& table, const std::vector<bool>& used,
                                      uint64_t references) {
+  // The kept items are not looked up: a new text equal to one of them gets an item of its
+  // own, which costs a few bytes, where hashing a table of hundreds of thousands of texts
+  // would cost more than the copy saves.
   references_ += references;
   order_.assign(table.Size(), Item{"", false});
   for (size_t i = table.Size(); i-- > 0;) {
@@ -138,15 +141,9 @@ void SharedStringsWriter::KeepLoaded(const SharedStringTable& table, const std::
       free_.push_back(static_cast<uint32_t>(i));
       continue;
     }
-    auto index = static_cast<uint32_t>(i);
-    auto rich = table.rich_markup.find(index);
-    if (rich != table.rich_markup.end()) {
-      order_[i] = {rich->second, true};
-      rich_.try_emplace(rich->second, index);
-    } else {
-      order_[i] = {std::string(table.Text(i)), false};
-      plain_.try_emplace(order_[i].text, index);
-    }
+    auto rich = table.rich_markup.find(static_cast<uint32_t>(i));
+    order_[i] = rich != table.rich_markup.end() ? Item{rich->second, true}
+                                                : Item{std::string(table.Text(i)), false};
   }
 }
 

@@ -48,7 +48,8 @@ class SharedStringsWriter {
   // Keeps the items of the loaded `table` marked in `used` at their indices, for sheet parts
   // copied as they were, which refer to them by index; `references` counts those parts'
   // cells. Call before any Index or RichIndex: the items not kept become free slots, which
-  // new texts fill before the table grows (so repeated saves do not pile up dead texts).
+  // new texts fill before the table grows (so repeated saves do not pile up dead texts); a
+  // new text equal to a kept one gets its own item.
   void KeepLoaded(const SharedStringTable& table, const std::vector<bool>& used,
                   uint64_t references);
   size_t Count() const { return order_.size(); }

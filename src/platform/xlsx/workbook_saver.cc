@@ -11,6 +11,7 @@
 #include "platform/xlsx/file_state.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/package_writer.h"
+#include "platform/xlsx/parallel_deflate.h"
 #include "platform/xlsx/shared_strings.h"
 #include "platform/xlsx/workbook_part.h"
 #include "platform/xlsx/worksheet_part.h"
@@ -152,7 +153,13 @@ class Saver {
         // Its part goes over as the loaded file's compressed entry, with the original order.
         context.raw_formula_cells += sheet_state->formula_cells;
       } else {
-        parts_.emplace_back(part, WriteWorksheet(context, sheet, sheet_state));
+        std::string markup = WriteWorksheet(context, sheet, sheet_state);
+        if (markup.size() >= kParallelDeflateBytes) {
+          // Compressed now, so that only one large sheet's markup is held at a time.
+          deflated_[Lower(part)] = DeflateInParallel(markup, options_.compression_level);
+          markup = std::string();
+        }
+        parts_.emplace_back(part, std::move(markup));
       }
       sheet_index[&sheet] = static_cast<int>(sheet_elements.size());
       if (sheet_state != nullptr) file_index[sheet_state->serial] = static_cast<int>(sheet_elements.size());
@@ -248,19 +255,27 @@ class Saver {
         written.insert(key);
         if (auto found = new_parts.find(key); found != new_parts.end()) {
           auto& [part, contents] = parts_[found->second];
-          writer.Add(part, std::move(contents));
+          AddPart(writer, part, std::move(contents));
         } else {
           writer.Copy(name, original->Archive(), static_cast<int64_t>(index));
         }
       }
     }
     for (auto& [part, contents] : parts_) {
-      if (written.insert(Lower(part)).second) writer.Add(part, std::move(contents));
+      if (written.insert(Lower(part)).second) AddPart(writer, part, std::move(contents));
     }
     return writer.Finish();
   }
 
  private:
+  void AddPart(PackageWriter& writer, const std::string& part, std::string contents) {
+    if (auto found = deflated_.find(Lower(part)); found != deflated_.end()) {
+      writer.AddDeflated(part, std::move(found->second));
+    } else {
+      writer.Add(part, std::move(contents));
+    }
+  }
+
   static std::string FreePart(std::set<std::string>& taken, const std::string& stem,
                               const std::string& extension) {
     std::string part = stem + extension;
@@ -366,6 +381,7 @@ class Saver {
   const SaveOptions& options_;
   std::vector<std::pair<std::string, std::string>> parts_;
   std::set<std::string> dropped_;
+  std::map<std::string, DeflatedPart> deflated_;  // lower-cased part -> compressed markup
 };
 
 }  // namespace
