@@ -17,9 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/lumora/editor/bench_book.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
 #include "lumora/editor/form_lumora.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/loaded_database.h"
+#include "platform/adodb/recordset.h"
 #include "platform/excel/application.h"
 #include "platform/forms/user_actions.h"
 #include "platform/xlsx/workbook_loader.h"
@@ -32,9 +36,9 @@ namespace forms = platform::forms;
 using lumora::config::BlockCell;
 using lumora::config::QueryColumn;
 
-constexpr int kTables = 200;
-constexpr int kNames = 2000;
-constexpr int kRows = 100000;
+using lumora::bench::kNames;
+using lumora::bench::kRows;
+using lumora::bench::kTables;
 constexpr double kFrameMs = 16.0;
 
 long ResidentKb() {
@@ -44,64 +48,6 @@ long ResidentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void BuildBook(excel::Workbook& book) {
-  excel::Worksheet& data = *book.ActiveSheet();
-  data.SetName("Данные");
-  std::vector<std::vector<excel::Variant>> rows;
-  rows.push_back({"Ключ", "Город", "Товар", "Менеджер", "Количество", "Цена", "Сумма", "Код",
-                  "Отдел", "Примечание"});
-  const char* cities[] = {"Москва", "Тверь", "Тула", "Казань", "Омск"};
-  for (int i = 0; i < kRows; ++i) {
-    rows.push_back({"К" + std::to_string(i % 1000), cities[i % 5], "Товар " + std::to_string(i % 40),
-                    "М" + std::to_string(i % 30), double(1 + i % 17), double(10 + i % 90),
-                    double((1 + i % 17) * (10 + i % 90)), double(i), "О" + std::to_string(i % 7),
-                    "п"});
-  }
-  data.Cells(1, 1).SetValues(rows);
-  excel::Worksheet& report = book.GetWorksheets().Add();
-  report.SetName("Отчёт");
-  for (int n = 1; n <= kNames; ++n) {
-    book.GetNames().Add("Область" + std::to_string(n),
-                        "=Отчёт!$A$" + std::to_string(n) + ":$B$" + std::to_string(n + 1));
-  }
-  excel::Worksheet& config = book.GetWorksheets().Append("_Config_");
-  config.SetVisible(excel::SheetVisibility::VeryHidden);
-  const std::string sources = "Данные$,Д1;Данные$,Д2;Данные$,Д3";
-  const std::string join = "Д1,Ключ,=,Д2,Ключ,True,False;Д2,Ключ,=,Д3,Ключ,False,False";
-  std::string columns;
-  const char* fields[] = {"Ключ", "Город", "Товар", "Менеджер", "Количество", "Цена", "Сумма",
-                          "Код", "Отдел", "Примечание"};
-  for (const char* f : fields) columns += std::string(columns.empty() ? "" : ";") + "Д1." + f + "," + f;
-  for (int t = 1; t <= kTables; ++t) {
-    std::vector<excel::Variant> row(QueryColumn(16, 12), excel::Variant());
-    row[0] = "Таблица" + std::to_string(t);
-    row[1] = "Область" + std::to_string(t);
-    row[2] = true;
-    row[3] = false;
-    row[4] = double(t);
-    row[5] = "Область1;Область2";
-    row[7] = 0.0;
-    row[8] = 1.0;
-    row[9] = 0.0;
-    for (int q = 1; q <= 16; ++q) {
-      auto at = [&](BlockCell k) -> excel::Variant& { return row[QueryColumn(q, k) - 1]; };
-      at(BlockCell::Sources) = sources;
-      at(BlockCell::QueryName) = "Запрос" + std::to_string(q);
-      at(BlockCell::ManualQuery) = false;
-      at(BlockCell::Criteria) = "И,Д1.Город,=,'Москва';ИЛИ,Д1.Цена,>,10";
-      at(BlockCell::Columns) = columns;
-      at(BlockCell::Join) = join;
-      at(BlockCell::SortFields) = "Д1.Город,Возрастание;Д1.Сумма,Убывание";
-      at(BlockCell::GroupFields) = "Д1.Город,Город";
-      at(BlockCell::GroupFieldsFunc) = "Д1.Сумма,Сумма";
-      at(BlockCell::QueryActive) = true;
-      at(BlockCell::QueryOptions) = ";;;;;;;True";
-    }
-    config.Cells(t + 1, 1).SetValues({row});
-  }
-  report.Activate();
-}
-
 struct Timing {
   std::vector<double> ms;
   void Add(double v) { ms.push_back(v); }
@@ -109,6 +55,65 @@ struct Timing {
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The field list of the 100,000-row sheet, the workbook file already read: through the column
+// schema (the header row alone), and through "select top 1 *" on a new connection, which loads
+// the whole sheet the first time and finds it kept by the closed connection's pool after.
+// The peer is openpyxl in read-only mode reading the sheet's header row from the same file.
+void FieldListFigures(const std::string& path) {
+  const std::string connection_string = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source='" +
+                                        path + "';Extended Properties='Excel 12.0;HDR=Yes'";
+  auto timed = [](const std::function<void()>& action) {
+    auto t0 = std::chrono::steady_clock::now();
+    action();
+    return Ms(std::chrono::steady_clock::now() - t0);
+  };
+  size_t schema_fields = 0, query_fields = 0;
+  std::vector<double> schema_ms;
+  for (int i = 0; i < 5; ++i) {
+    schema_ms.push_back(timed([&] {
+      platform::adodb::Connection connection;
+      connection.Open(connection_string);
+      auto schema = connection.OpenSchema(
+          platform::adodb::SchemaKind::Columns,
+          {excel::Variant(), excel::Variant(), excel::Variant("Данные$")});
+      schema_fields = static_cast<size_t>(schema->RecordCount());
+    }));
+  }
+  std::sort(schema_ms.begin(), schema_ms.end());
+  auto top1 = [&] {
+    platform::adodb::Connection connection;
+    connection.Open(connection_string);
+    platform::adodb::Recordset rs;
+    rs.Open("select top 1 * from [Данные$]", connection);
+    query_fields = static_cast<size_t>(rs.FieldCount());
+  };
+  const double first_ms = timed(top1);
+  const double kept_ms = timed(top1);
+  const std::string peer =
+      "/usr/bin/python3 -c \"import sys,time,openpyxl\n"
+      "t=time.perf_counter()\n"
+      "wb=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
+      "h=[c.value for c in next(wb['Данные'].iter_rows(max_row=1))]\n"
+      "print('%.2f %d' % ((time.perf_counter()-t)*1000, len(h)))\" '" + path + "'";
+  double peer_ms = -1;
+  int peer_fields = 0;
+  if (FILE* pipe = popen(peer.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf %d", &peer_ms, &peer_fields) != 2) peer_ms = -1;
+    pclose(pipe);
+  }
+  std::printf("\nfield list of Данные$ (100,000 rows), the workbook file already read:\n");
+  std::printf("  column schema, header row only      %8.2f ms median (%zu fields)\n",
+              schema_ms[schema_ms.size() / 2], schema_fields);
+  std::printf("  select top 1 *, new connection      %8.2f ms (loads the sheet; %zu fields)\n",
+              first_ms, query_fields);
+  std::printf("  select top 1 *, next connection     %8.2f ms (the sheet kept by the pool)\n",
+              kept_ms);
+  std::printf("  peer: openpyxl read-only header row %8.2f ms (opens the file; %d fields)\n",
+              peer_ms, peer_fields);
+  std::printf("  query engine databases kept for closed connections: %lld KB\n",
+              platform::adodb::DatabasePool::IdleBytes() / 1024);
 }
 
 }  // namespace
@@ -121,7 +126,7 @@ int main() {
   {
     excel::Application builder;
     excel::Workbook& book = builder.GetWorkbooks().Add();
-    BuildBook(book);
+    lumora::bench::BuildFormBenchBook(book);
     platform::xlsx::SaveWorkbook(book, path);
   }
   excel::ScriptedUi ui;
@@ -192,6 +197,7 @@ int main() {
   }
   std::printf("memory of the open form (resident, first opening): %ld KB\n", form_kb);
   lumora::data::ReleaseSharedAdo();
+  FieldListFigures(path);
   std::filesystem::remove_all(dir);
   return 0;
 }

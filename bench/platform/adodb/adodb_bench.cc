@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   const double warm = Seconds(start) / repeats;
 
   // Floor: SQLite alone running the translated text on a table already loaded.
-  auto tables = adodb::OpenWorkbookFile(path);
+  auto tables = adodb::OpenWorkbookFile(path).tables;
   adodb::WorkbookProvider translator(tables, true, "bench");
   const std::string group_sql = translator.TranslateOnly(kGroupQuery);
   const std::string filter_sql = translator.TranslateOnly(kFilterQuery);

@@ -20,7 +20,6 @@
 #include "lumora/data/macro_parameters.h"
 #include "lumora/query/query_options.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/workbook_provider.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
@@ -168,7 +167,34 @@ class Checker {
     CheckList(t, "TableActiveRanges", config::kTableActiveRangesColumn, "active area");
     CheckList(t, "TableActiveMenu", config::kTableActiveMenuColumn, "active menu");
     CheckList(t, "TableActivePopup", config::kTableActivePopupColumn, "table menu area");
-    for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) CheckQuery(t, q);
+    const bool data_menu = !Text(t, config::kTableActiveMenuColumn).empty();
+    if (data_menu && mode == 0) CheckDataMenuAddress(t, address);
+    for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
+      const int fields = CheckQuery(t, q);
+      if (data_menu && fields > 1) {
+        Add(Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q),
+            "the table is a data menu, whose entries come from a single column, but the query "
+            "returns " + std::to_string(fields) + " columns");
+      }
+    }
+  }
+
+  // A data menu offers the cells of the table's output range: a range of several columns
+  // would offer the first column's cells and the rest too, mixed.
+  void CheckDataMenuAddress(int t, const std::string& address) {
+    if (address.empty() || address.find('$') != std::string::npos) return;
+    excel::Name* found = app_.ActiveWorkbook()->GetNames().Find(address);
+    if (found == nullptr) return;  // reported as a missing destination
+    try {
+      const int columns = found->RefersToRange().ColumnsCount();
+      if (columns > 1) {
+        Add(Setting(t, "Address", config::kAddressColumn),
+            "the table is a data menu, whose entries come from a single column, but its "
+            "output name " + address + " covers " + std::to_string(columns) + " columns");
+      }
+    } catch (const std::exception&) {
+      // reported as a destination that refers to no range
+    }
   }
 
   void CheckList(int t, const char* setting, int column, const std::string& what) {
@@ -182,14 +208,15 @@ class Checker {
     }
   }
 
-  void CheckQuery(int t, int q) {
+  // Checks one query; returns how many fields it would return (0 when unknown).
+  int CheckQuery(int t, int q) {
     const std::string sql = Text(t, config::QueryColumn(q, config::BlockCell::Query));
-    if (sql.empty()) return;
+    if (sql.empty()) return 0;
     const int query_cell = config::QueryColumn(q, config::BlockCell::Query);
     const int options_cell = config::QueryColumn(q, config::BlockCell::QueryOptions);
     if (excel::UpperCase(sql.substr(0, 32)).rfind("ОШИБКА", 0) == 0) {
       Add(Setting(t, "Query", query_cell, q), "the SQL builder's error text, never run: " + sql);
-      return;
+      return 0;
     }
     // Macro parameters by name: "{name}"; "{row,column}" is a position.
     const size_t problems_before = problems_.size();
@@ -221,35 +248,53 @@ class Checker {
       }
     }
     const std::string source = option(QueryOptionField::QuerySource);
-    bool on_workbook = source.empty();
-    if (!source.empty()) {
-      const std::string connection = config::LookupConnectionString(app_, source);
-      if (connection.empty()) {
-        Add(Setting(t, "QuerySource", options_cell, q),
-            "the connection " + source + " is not in the connection list; the query runs on "
-            "the workbook itself");
-        on_workbook = true;
-      } else if (connect_) {
-        CheckConnection(t, q, source);
-      }
-    }
     // A query whose parameters name no workbook name cannot be filled in to prepare it.
     const bool parameters_named = problems_.size() == problems_before;
-    if (on_workbook && parameters_named) {
-      Prepare(t, q, sql, option(QueryOptionField::QueryHeader) == "True");
+    platform::adodb::Connection* connection = nullptr;
+    if (!source.empty() &&
+        !config::LookupConnectionString(app_, source).empty()) {
+      // A query on a connection of the list prepares there, once it opens (--connect).
+      if (connect_) connection = SourceConnection(t, q, source);
+      if (connection == nullptr) return 0;
+    } else if (!source.empty()) {
+      Add(Setting(t, "QuerySource", options_cell, q),
+          "the connection " + source + " is not in the connection list; the query runs on "
+          "the workbook itself");
     }
+    if (!parameters_named) return 0;
+    const bool header = option(QueryOptionField::QueryHeader) == "True";
+    if (connection == nullptr) connection = WorkbookConnection(t, q, header);
+    return connection == nullptr ? 0 : Prepare(t, q, sql, *connection);
   }
 
-  // Translates the query for the workbook provider, which resolves every table, field and
-  // function it names, without running it.
-  void Prepare(int t, int q, const std::string& sql, bool header) {
+  // The workbook's own connection with the header flag, opened once; nullptr after reporting
+  // why it does not open.
+  platform::adodb::Connection* WorkbookConnection(int t, int q, bool header) {
+    auto& connection = workbook_connections_[header];
+    if (!connection) {
+      connection = std::make_unique<platform::adodb::Connection>();
+      try {
+        connection->Open(
+            lumora::data::WorkbookConnectionString(app_.Version(), session_.Path(), header));
+      } catch (const std::exception& e) {
+        Add(Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q),
+            std::string("the workbook cannot be opened to prepare the query: ") + e.what());
+      }
+    }
+    return connection->State() == platform::adodb::ObjectState::Open ? connection.get() : nullptr;
+  }
+
+  // Prepares the query on its connection without running it: the provider resolves every
+  // table, field and function it names (the workbook provider) or the driver checks it (ODBC).
+  // Returns how many fields it would return; 0 after reporting why it does not prepare.
+  int Prepare(int t, int q, const std::string& sql, platform::adodb::Connection& connection) {
     const ErrorPlace where = Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q);
     session_.Ui().SetCapture(true);
     const std::string substituted = lumora::data::SubstituteParameters(app_, sql, std::nullopt);
     const std::vector<std::string> messages = session_.Ui().Captured();
     session_.Ui().SetCapture(false);
     if (substituted.empty()) {
-      if (messages.empty()) return;
+      if (messages.empty()) return 0;
       std::string message;
       for (char c : messages.front()) {
         const bool line_break = c == '\r' || c == '\n';
@@ -257,36 +302,33 @@ class Checker {
         else if (!message.empty() && message.back() != ' ') message += ' ';
       }
       Add(where, "the macro parameters cannot be filled in: " + message);
-      return;
+      return 0;
     }
     try {
-      auto& connection = workbook_connections_[header];
-      if (!connection) {
-        connection = std::make_unique<platform::adodb::Connection>();
-        connection->Open(
-            lumora::data::WorkbookConnectionString(app_.Version(), session_.Path(), header));
-      }
-      auto* provider =
-          dynamic_cast<platform::adodb::WorkbookProvider*>(&connection->ActiveProvider());
-      if (provider != nullptr) provider->TranslateOnly(substituted);
+      return static_cast<int>(connection.ActiveProvider().Describe(substituted).size());
     } catch (const std::exception& e) {
       Add(where, std::string("the query does not prepare: ") + e.what());
     }
+    return 0;
   }
 
-  void CheckConnection(int t, int q, const std::string& source) {
-    auto [it, fresh] = connections_.emplace(source, std::string());
+  // The connection `source` of the list, opened once; nullptr after reporting (for every query
+  // that uses it) why it does not open.
+  platform::adodb::Connection* SourceConnection(int t, int q, const std::string& source) {
+    auto [it, fresh] = connections_.emplace(source, SourceState());
+    SourceState& state = it->second;
     if (fresh) {
+      state.connection = std::make_unique<platform::adodb::Connection>();
       try {
-        lumora::data::UseConnection(app_, source, true, false);
+        state.connection->Open(config::LookupConnectionString(app_, source));
       } catch (const std::exception& e) {
-        it->second = e.what();
+        state.failure = e.what();
       }
     }
-    if (!it->second.empty()) {
-      Add(Setting(t, "QuerySource", config::QueryColumn(q, config::BlockCell::QueryOptions), q),
-          "the connection " + source + " does not open: " + it->second);
-    }
+    if (state.failure.empty()) return state.connection.get();
+    Add(Setting(t, "QuerySource", config::QueryColumn(q, config::BlockCell::QueryOptions), q),
+        "the connection " + source + " does not open: " + state.failure);
+    return nullptr;
   }
 
   void CheckCaptions(int count) {
@@ -326,7 +368,11 @@ class Checker {
   std::map<bool, std::unique_ptr<platform::adodb::Connection>> workbook_connections_;
   std::vector<Problem> problems_;
   std::vector<Block> blocks_;
-  std::map<std::string, std::string> connections_;  // name -> why it did not open
+  struct SourceState {
+    std::unique_ptr<platform::adodb::Connection> connection;
+    std::string failure;  // why it did not open
+  };
+  std::map<std::string, SourceState> connections_;  // by connection name
 };
 
 }  // namespace

@@ -32,6 +32,44 @@ class ProgressClearingBuffer : public std::streambuf {
   std::streambuf* inner_;
 };
 
+namespace {
+
+// What the C++ library names its own failures, and what they mean to a user. An exception
+// that escapes the layers that know what they were doing is named by its what(), which says
+// nothing to the person reading the message.
+struct LibraryText {
+  const char* text;
+  const char* meaning;
+};
+constexpr LibraryText kLibraryTexts[] = {
+    {"std::bad_alloc", "there is not enough memory to go on"},
+    {"std::bad_array_new_length", "there is not enough memory to go on"},
+    {"basic_string::_M_create", "a text grew larger than memory can hold"},
+    {"basic_string::_M_replace_aux", "a text grew larger than memory can hold"},
+    {"vector::_M_realloc_insert", "a list grew larger than memory can hold"},
+    {"vector::reserve", "a list grew larger than memory can hold"},
+    {"cannot create std::vector larger than max_size()", "a list grew larger than memory can hold"},
+    {"stoi", "a setting that should hold a number holds something else"},
+    {"stol", "a setting that should hold a number holds something else"},
+    {"stod", "a setting that should hold a number holds something else"},
+    {"std::exception", "an internal error without a description"},
+};
+
+}  // namespace
+
+std::string InUserTerms(const std::string& line) {
+  for (const LibraryText& known : kLibraryTexts) {
+    const std::string text = known.text;
+    if (line == text) return known.meaning;
+    // "cannot save book.xlsx: std::bad_alloc"
+    const std::string tail = ": " + text;
+    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+      return line.substr(0, line.size() - text.size()) + known.meaning;
+    }
+  }
+  return line;
+}
+
 std::string ErrorPlace::Text() const {
   std::string text;
   auto add = [&text](const std::string& part) {
@@ -72,7 +110,7 @@ void Console::Write(const std::string& prefix, const std::string& text) {
   while (start <= text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    std::string line = InUserTerms(text.substr(start, end - start));
     if (first || !line.empty()) {
       out += (first ? "" : "\n  ") + line;
       first = false;

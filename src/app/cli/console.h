@@ -68,6 +68,11 @@ class Console {
   std::streambuf* stderr_buffer_ = nullptr;  // the buffer std::cerr had before
 };
 
+// The line with a C++ library's own exception text ("std::bad_alloc", "stoi"), alone or
+// after ": ", put in the user's words; any other line as it is. The console passes every
+// line it writes through it.
+std::string InUserTerms(const std::string& line);
+
 // Prints the error with the console's rules. Kept for the subcommands' short complaints.
 inline void ReportError(const std::string& text, const ErrorPlace& where = {}) {
   Console::Get().Error(text, where);

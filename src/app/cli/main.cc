@@ -142,7 +142,8 @@ int Run(int argc, char** argv) {
   auto* check_cmd = cli.add_subcommand(
       "check", "Report every problem of the configuration a refresh would meet; writes nothing.");
   check_cmd->add_option("book", check.book, "The workbook (.xlsx)")->required();
-  check_cmd->add_flag("--connect", check.connect, "Also open every connection a query uses");
+  check_cmd->add_flag("--connect", check.connect,
+                     "Also open every connection a query uses and prepare its queries there");
   AddChoice<OutputFormat>(check_cmd, "--format,-f", &check.format,
                           {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}},
                           "table (a line a problem) or json");
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cerr << "lumora: stopped: not enough memory\n";
   } catch (const std::exception& e) {
-    std::cerr << "lumora: stopped: " << e.what() << "\n";
+    std::cerr << "lumora: stopped: " << app::cli::InUserTerms(e.what()) << "\n";
   } catch (...) {
     std::cerr << "lumora: stopped by an unknown error\n";
   }

@@ -72,6 +72,11 @@ int RunPreview(const PreviewOptions& options) {
   }
   session.Ui().SetPlace(place);
   const int errors_before = session.Ui().Errors();
+  // The preview shows a few records and counts the rest: a forward-only server-side cursor
+  // reads them from the query engine one at a time instead of holding the whole result.
+  lumora::data::ADO& ado = lumora::data::SharedAdo(app);
+  if (!ado.Recordset) ado.Create();
+  ado.Recordset->SetCursorLocation(platform::adodb::CursorLocation::Server);
   auto rows = lumora::data::PreviewQuery(app, table, query);
   if (!rows) {
     if (session.Ui().Errors() == errors_before) {
@@ -85,7 +90,15 @@ int RunPreview(const PreviewOptions& options) {
   writer.Begin(rows->field_names);
   for (const auto& record : rows->records) writer.Record(record);
   writer.End();
-  const long total = lumora::data::SharedAdo(app).Recordset->RecordCount();
+  long total = static_cast<long>(rows->records.size());
+  try {
+    for (platform::adodb::Recordset& rs = *ado.Recordset; !rs.Eof(); rs.MoveNext()) ++total;
+  } catch (const std::exception& e) {
+    ReportError(std::string("the records after the first ") +
+                    std::to_string(rows->records.size()) + " could not be counted: " + e.what(),
+                place);
+    return kExitFailed;
+  }
   if (total > static_cast<long>(rows->records.size())) {
     Console::Get().Note("showing the first " + std::to_string(rows->records.size()) + " of " +
                         std::to_string(total) + " records");

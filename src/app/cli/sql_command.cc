@@ -1,10 +1,11 @@
 // lumora sql: runs one SELECT on a workbook's sheets and names through the workbook
-// provider and streams the records out as they are read.
+// provider and streams the records out as the query engine steps to them.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "app/cli/book_file.h"
@@ -12,7 +13,6 @@
 #include "app/cli/console.h"
 #include "lumora/data/ado.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/recordset.h"
 #include "platform/excel/application.h"
 
 namespace app::cli {
@@ -83,19 +83,29 @@ int RunSql(const SqlOptions& options) {
     return kExitUnusable;
   }
   try {
-    platform::adodb::Recordset rs;
-    rs.SetCursorLocation(platform::adodb::CursorLocation::Client);
-    rs.Open(sql, connection);
+    // Records go out as SQLite steps to them: a long result is never held whole (a table
+    // listing still waits for its rows to measure the columns).
+    std::unique_ptr<platform::adodb::ResultCursor> cursor =
+        connection.ActiveProvider().OpenCursor(sql);
     std::vector<std::string> fields;
-    for (int i = 0; i < rs.FieldCount(); ++i) fields.push_back(rs.GetFields().Item(i).Name());
+    for (const platform::adodb::ResultField& field : cursor->Fields()) fields.push_back(field.name);
     RowWriter writer(std::cout, options.format, options.dates);
     writer.Begin(fields);
     std::vector<platform::excel::Variant> record(fields.size());
-    for (; !rs.AtEnd(); rs.MoveNext()) {
-      for (int i = 0; i < rs.FieldCount(); ++i) record[i] = rs.FieldValue(i);
-      writer.Record(record);
+    long records = 0;
+    try {
+      for (; cursor->Next(record); ++records) writer.Record(record);
+      writer.End();
+    } catch (const std::bad_alloc&) {
+      ReportError("there is not enough memory to hold the result for " +
+                  std::string(options.format == OutputFormat::Table
+                                  ? "an aligned table; --format csv, json or jsonl write the "
+                                    "records as they come"
+                                  : "its output") +
+                  " (" + std::to_string(records) + " records read)");
+      return kExitFailed;
     }
-    writer.End();
+    for (const std::string& warning : cursor->Warnings()) Console::Get().Note(warning);
     return kExitOk;
   } catch (const std::exception& e) {
     ReportError(e.what());

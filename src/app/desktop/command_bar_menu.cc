@@ -109,4 +109,14 @@ void CommandBarMenu::AddItems(QMenu& menu, const excel::CommandBarControls& cont
   }
 }
 
+QAction* FindMenuItem(QMenuBar& bar, const QString& menu, const QString& item) {
+  for (QAction* action : bar.actions()) {
+    if (action->text() != menu || action->menu() == nullptr) continue;
+    for (QAction* entry : action->menu()->actions()) {
+      if (entry->text() == item) return entry;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace app::desktop

@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "platform/excel/command_bars.h"
 
+class QAction;
 class QMenu;
 class QMenuBar;
 
@@ -56,6 +58,10 @@ class CommandBarMenu : public QObject,
   std::map<const platform::excel::CommandBarControl*, QKeySequence> shortcuts_;
   std::vector<std::shared_ptr<platform::excel::CommandBarControl>> host_controls_;
 };
+
+// The item `item` of the menu bar's pop-up `menu` (captions as shown, with their "&");
+// nullptr when there is none.
+QAction* FindMenuItem(QMenuBar& bar, const QString& menu, const QString& item);
 
 // The bar the host's menu is drawn from.
 inline constexpr const char* kWorksheetMenuBar = "Worksheet Menu Bar";

@@ -7,6 +7,7 @@
 
 #include "app/desktop/connection_builder_dialog.h"
 #include "app/desktop/define_name_dialog.h"
+#include "app/desktop/form_dialog.h"
 
 namespace app::desktop {
 namespace msgbox = platform::excel::msgbox;
@@ -16,7 +17,7 @@ QtUi::QtUi(platform::excel::Application& app, QWidget* window) : app_(&app), win
 int QtUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
   QString text = QString::fromStdString(prompt);
   text.replace("\r\n", "\n").replace('\r', '\n');
-  QMessageBox box(window_);
+  QMessageBox box(TopWindow());
   box.setObjectName("messageBox");
   box.setWindowTitle(QString::fromStdString(title.empty() ? "Lumora" : title));
   box.setText(text);
@@ -72,16 +73,26 @@ bool QtUi::ShowDialog(int dialog) {
 }
 
 bool QtUi::ShowDefineNameDialog(platform::excel::Names& names) {
-  DefineNameDialog define(*app_, names, *this, window_);
+  DefineNameDialog define(*app_, names, *this, TopWindow());
   if (hook_) hook_(define);
   return define.exec() == QDialog::Accepted;
 }
 
+QWidget* QtUi::TopWindow() {
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    (*it)->Sync();
+    if ((*it)->isVisible()) return *it;
+  }
+  return window_;
+}
+
 std::optional<std::string> QtUi::PromptConnection(const std::optional<std::string>& current) {
-  // The builder's own messages (the test's outcome, refusals) appear over the builder.
-  QtUi over_builder(*app_, window_);
+  // Over the topmost window (the configuration form asks for it); the builder's own messages
+  // (the test's outcome, refusals) appear over the builder.
+  QWidget* over = TopWindow();
+  QtUi over_builder(*app_, over);
   over_builder.SetDialogHook(hook_);
-  ConnectionBuilderDialog builder(current, over_builder, window_);
+  ConnectionBuilderDialog builder(current, over_builder, over);
   over_builder.SetWindow(&builder);
   if (hook_) hook_(builder);
   if (builder.exec() != QDialog::Accepted) return std::nullopt;
@@ -89,6 +100,17 @@ std::optional<std::string> QtUi::PromptConnection(const std::optional<std::strin
 }
 
 void QtUi::ShowModal(platform::excel::ModalForm& form) {
+  if (auto* user_form = dynamic_cast<platform::forms::UserForm*>(&form)) {
+    FormDialog dialog(*user_form, TopWindow());
+    forms_.push_back(&dialog);
+    struct Pop {
+      std::vector<FormDialog*>& forms;
+      ~Pop() { forms.pop_back(); }
+    } pop{forms_};
+    if (hook_) hook_(dialog);
+    dialog.RunSession();
+    return;
+  }
   MsgBox("Форма " + form.FormName() + " пока не может быть показана в этом окне.",
          msgbox::kInformation, "Lumora");
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/excel/application.h"
 #include "platform/excel/ui_services.h"
@@ -27,8 +28,13 @@ class QtUi : public platform::excel::UiServices {
   // The connection builder over the window: a new string, or `current` edited. Returns the
   // string composed, or nothing when the person cancels.
   std::optional<std::string> PromptConnection(const std::optional<std::string>& current) override;
-  // Forms of the forms library are not drawn in this window yet: shows a notice.
+  // A form of the forms library as a modal dialog (FormDialog) over the topmost window,
+  // returning when the person has closed it; any other kind of form shows a notice.
   void ShowModal(platform::excel::ModalForm& form) override;
+
+  // The window a new dialog goes over: the topmost form dialog that is shown (brought up to
+  // its model first), else the workbench window.
+  QWidget* TopWindow();
 
   // Called with every dialog just before it runs modally (scripts and tests drive it).
   void SetDialogHook(std::function<void(QWidget&)> hook) { hook_ = std::move(hook); }
@@ -39,6 +45,7 @@ class QtUi : public platform::excel::UiServices {
   platform::excel::Application* app_;
   QWidget* window_;
   std::function<void(QWidget&)> hook_;
+  std::vector<class FormDialog*> forms_;  // the open form dialogs, the topmost last
 };
 
 }  // namespace app::desktop

@@ -1,5 +1,6 @@
 // The screenshot tour: main window, another sheet, the validation drop-down, a refresh's
-// result, the Define Name dialog, the connection builder, message boxes and the open-file error.
+// result, the Define Name dialog, the connection builder, message boxes, the open-file error,
+// and the configuration form: every page of its page containers and the preview of a query.
 #include "app/desktop/screenshot_tour.h"
 
 #include <QApplication>
@@ -10,12 +11,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QMenuBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "app/desktop/form_dialog.h"
+#include "app/desktop/form_list_model.h"
 #include "app/desktop/main_window.h"
 #include "platform/excel/workbook.h"
+#include "platform/forms/multi_page.h"
 
 namespace app::desktop {
 namespace {
@@ -35,6 +41,52 @@ bool SaveScreen(MainWindow& window, const QString& path) {
   return shot.save(path);
 }
 
+// Presses the row of list `list` whose first column is `text`, as a click on it does.
+void PressRow(FormDialog& form, const char* list, const QString& text) {
+  auto* view = dynamic_cast<FormListView*>(form.WidgetOf(list));
+  for (int row = 0; view != nullptr && row < view->model()->rowCount(); ++row) {
+    if (view->model()->index(row, 0).data().toString() == text) view->RowPressed(row, Qt::NoModifier, false);
+  }
+}
+
+// Every page of the configuration form, chosen on its tab as a person would, then the
+// preview of the current query; closes the form. Pictures are named after the pages. The
+// joins page is offered only for two sources or more: a second source is added for its
+// picture and removed again.
+void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) {
+  auto click = [&form](const char* button) { qobject_cast<QPushButton*>(form.WidgetOf(button))->click(); };
+  const struct {
+    int main_page;
+    const char* pages;
+  } containers[] = {{0, "MultiPageConfig"}, {1, "MultiPageTableParameters"}, {2, "MultiPageConfigSettings"}};
+  auto* main = qobject_cast<QTabWidget*>(form.WidgetOf("MultiPageMain"));
+  for (const auto& container : containers) {
+    main->setCurrentIndex(container.main_page);
+    auto* tabs = qobject_cast<QTabWidget*>(form.WidgetOf(container.pages));
+    if (container.main_page == 0) {
+      tabs->setCurrentIndex(0);
+      PressRow(form, "ListBoxNames", "Справочник$");
+      click("CommandButtonSourceAdd");
+    }
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (!tabs->isTabVisible(i)) continue;
+      tabs->setCurrentIndex(i);
+      Settle(200);
+      const auto& page = *form.Form().Get<platform::forms::MultiPage>(container.pages).Children()[i];
+      if (form.grab().save(QDir(folder).filePath("form_" + QString::fromStdString(page.Name()) + ".png"))) ++saved;
+    }
+    if (container.main_page == 0) {
+      tabs->setCurrentIndex(0);
+      PressRow(form, "ListBoxSources", "[Справочник$]");
+      click("CommandButtonSourceDelete");
+      // The preview comes up as a dialog of its own; the hook pictures and closes it.
+      click("CommandButtonQueryExecute");
+      Settle();
+    }
+  }
+  form.close();
+}
+
 }  // namespace
 
 int RunScreenshotTour(MainWindow& window, const QString& folder) {
@@ -50,6 +102,12 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
   const QStringList builders = {"connection_builder_odbc.png", "connection_builder_workbook.png"};
   int builder_count = 0;
   window.Ui().SetDialogHook([&](QWidget& dialog) {
+    if (dialog.objectName() == "FormLumora") {
+      QTimer::singleShot(600, &dialog, [&saved, &dialog, folder] {
+        TourConfigurationForm(static_cast<FormDialog&>(dialog), folder, saved);
+      });
+      return;
+    }
     QString name = dialog.objectName() + ".png";
     if (dialog.objectName() == "messageBox") {
       name = box_count < boxes.size() ? boxes[box_count] : QString("message_%1.png").arg(box_count);
@@ -112,6 +170,10 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
       platform::excel::msgbox::kInformation, "[Lumora]");
   window.Ui().MsgBox("Удалить запрос?", platform::excel::msgbox::kOkCancel |
                                             platform::excel::msgbox::kQuestion, "[Lumora]");
+  if (QAction* configuration = FindMenuItem(*window.menuBar(), "[Lumora]", "Конфигурация")) {
+    configuration->trigger();
+    Settle();
+  }
   window.OpenFile(QDir(folder).filePath("no-such-file.xlsx"));
   Settle();
   window.Ui().SetDialogHook({});

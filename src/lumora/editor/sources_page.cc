@@ -14,6 +14,7 @@
 #include "lumora/query/current_query.h"
 #include "lumora/query/definition_list.h"
 #include "lumora/query/name_quoting.h"
+#include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
@@ -139,9 +140,26 @@ std::vector<std::string> FormLumora::SourceFields(const std::string& table) {
     const std::string key = source + '\n' + (header ? "1" : "0") + '\n' + table;
     if (auto known = source_fields_.find(key); known != source_fields_.end()) return known->second;
     data::UseConnection(app_, source, false, header);
-    platform::adodb::Fields found =
-        data::SharedAdo(app_).Query("select top 1 * from " + query::QuoteName(table)).GetFields();
-    for (int i = 0; i < found.Count(); ++i) fields.push_back(found.Item(i).Name());
+    data::ADO& ado = data::SharedAdo(app_);
+    // The column schema reads a workbook table's header row alone; "select top 1 *" would
+    // load the whole table first. A provider without the schema, or a table it does not list
+    // (an empty one, or one the query then reports as unknown), goes the query's way.
+    if (ado.Connection != nullptr) try {
+      auto schema = ado.Connection->OpenSchema(
+          platform::adodb::SchemaKind::Columns,
+          {excel::Variant(), excel::Variant(),
+           excel::Variant(query::UnquoteName(query::QuoteName(table)))});
+      for (; !schema->Eof(); schema->MoveNext()) {
+        fields.push_back(excel::ToText(schema->GetFields().Item("COLUMN_NAME").Value()));
+      }
+    } catch (const platform::adodb::AdoError&) {
+      fields.clear();
+    }
+    if (fields.empty()) {
+      platform::adodb::Fields found =
+          ado.Query("select top 1 * from " + query::QuoteName(table)).GetFields();
+      for (int i = 0; i < found.Count(); ++i) fields.push_back(found.Item(i).Name());
+    }
     source_fields_[key] = fields;
   } catch (const std::exception&) {
     app_.Ui().MsgBox("Заголовок таблицы " + table + " не задан",

@@ -47,28 +47,47 @@ Provider& Connection::ActiveProvider() const {
 std::unique_ptr<Recordset> Connection::OpenSchema(SchemaKind kind,
                                                   const std::vector<excel::Variant>& restrictions) {
   Provider& provider = ActiveProvider();
-  if (kind != SchemaKind::Tables) throw AdoError("Only the table schema is available.");
+  if (kind != SchemaKind::Tables && kind != SchemaKind::Columns) {
+    throw AdoError("Only the table and column schemas are available.");
+  }
   auto restriction = [&](size_t index) -> std::optional<std::string> {
     if (index >= restrictions.size()) return std::nullopt;
     const excel::Variant& v = restrictions[index];
     if (v.IsEmpty() || v.IsNull()) return std::nullopt;
     return excel::ToText(v);
   };
-  ResultSet result;
-  for (const char* name : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"}) {
-    result.fields.push_back({name, DataType::VarWChar});
-  }
-  result.fields.push_back({"DESCRIPTION", DataType::VarWChar});
+  auto matches = [](const std::optional<std::string>& wanted, const std::string& value) {
+    return !wanted || excel::EqualsIgnoreCase(*wanted, value);
+  };
   std::optional<std::string> catalog = restriction(0), schema = restriction(1),
-                             name = restriction(2), type = restriction(3);
-  for (const TableEntry& table : provider.ListTables()) {
-    if (catalog && !catalog->empty()) continue;  // the workbook provider has no catalogs
-    if (schema && !schema->empty()) continue;
-    if (name && !excel::EqualsIgnoreCase(*name, table.name)) continue;
-    if (type && !excel::EqualsIgnoreCase(*type, table.type)) continue;
-    result.records.push_back({excel::Variant::Null(), excel::Variant::Null(),
-                              excel::Variant(table.name), excel::Variant(table.type),
-                              excel::Variant::Null()});
+                             name = restriction(2), fourth = restriction(3);
+  // The workbook provider has no catalogs or schemas: a restriction on them leaves nothing.
+  const bool none = (catalog && !catalog->empty()) || (schema && !schema->empty());
+  ResultSet result;
+  const excel::Variant null = excel::Variant::Null();
+  if (kind == SchemaKind::Tables) {
+    for (const char* field : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE",
+                              "DESCRIPTION"}) {
+      result.fields.push_back({field, DataType::VarWChar});
+    }
+    for (const TableEntry& table : none ? std::vector<TableEntry>() : provider.ListTables()) {
+      if (!matches(name, table.name) || !matches(fourth, table.type)) continue;
+      result.records.push_back(
+          {null, null, excel::Variant(table.name), excel::Variant(table.type), null});
+    }
+  } else {
+    for (const char* field : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME",
+                              "COLUMN_GUID", "COLUMN_PROPID"}) {
+      result.fields.push_back({field, DataType::VarWChar});
+    }
+    result.fields.push_back({"ORDINAL_POSITION", DataType::Integer});
+    for (const ColumnEntry& column :
+         none ? std::vector<ColumnEntry>() : provider.ListColumns(name)) {
+      if (!matches(fourth, column.name)) continue;
+      result.records.push_back({null, null, excel::Variant(column.table),
+                                excel::Variant(column.name), null, null,
+                                excel::Variant(static_cast<double>(column.ordinal))});
+    }
   }
   auto recordset = std::make_unique<Recordset>();
   recordset->SetCursorLocation(CursorLocation::Client);

@@ -16,8 +16,11 @@ class Recordset;
 
 // The host's object states (adStateClosed, adStateOpen).
 enum class ObjectState : int { Closed = 0, Open = 1 };
-// The host's schema kinds; only the table list is provided.
-enum class SchemaKind : int { Tables = 20 };  // adSchemaTables
+// The host's schema kinds: the field list and the table list.
+enum class SchemaKind : int {
+  Columns = 4,  // adSchemaColumns
+  Tables = 20,  // adSchemaTables
+};
 
 class Connection {
  public:
@@ -42,10 +45,16 @@ class Connection {
   // Throws AdoError while the connection is open.
   void SetConnectionString(std::string_view text);
 
-  // The table list as a recordset with the fields TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
-  // TABLE_TYPE and DESCRIPTION. `restrictions` filter by catalog, schema, name and type in
-  // that order; Empty or Null entries do not filter ({Empty, Empty, Empty, "Table"} lists
-  // the tables whose type is TABLE, without regard to case). Throws AdoError when closed.
+  // Tables: the table list as a recordset with the fields TABLE_CATALOG, TABLE_SCHEMA,
+  // TABLE_NAME, TABLE_TYPE and DESCRIPTION. `restrictions` filter by catalog, schema, name
+  // and type in that order; Empty or Null entries do not filter ({Empty, Empty, Empty,
+  // "Table"} lists the tables whose type is TABLE, without regard to case).
+  // Columns: the field list with TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
+  // COLUMN_GUID, COLUMN_PROPID and ORDINAL_POSITION (1-based), filtered by catalog, schema,
+  // table and field name. A table restriction names the table as a query would (the
+  // workbook provider reads only its header row, not the whole table) and TABLE_NAME then
+  // repeats it as given; a table that does not exist has no rows. Throws AdoError when closed
+  // or when the provider has no column schema.
   std::unique_ptr<Recordset> OpenSchema(SchemaKind kind,
                                         const std::vector<excel::Variant>& restrictions = {});
 

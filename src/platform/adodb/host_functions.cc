@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -113,7 +115,16 @@ const std::string& SortKey(std::string_view text) {
 }
 
 int CollateTextCi(void*, int a_length, const void* a, int b_length, const void* b) {
-  return CompareText(static_cast<const char*>(a), a_length, static_cast<const char*>(b), b_length);
+  try {
+    return CompareText(static_cast<const char*>(a), a_length, static_cast<const char*>(b),
+                       b_length);
+  } catch (const std::exception&) {
+    // A collation cannot report an error, and no exception may unwind through SQLite: without
+    // memory for the sort keys the texts compare by their bytes.
+    const int n = std::min(a_length, b_length);
+    const int order = std::memcmp(a, b, static_cast<size_t>(n));
+    return order != 0 ? order : a_length - b_length;
+  }
 }
 
 void Fail(sqlite3_context* ctx, const std::string& message) {
@@ -395,12 +406,54 @@ void StDevFinal(sqlite3_context* ctx) {
   ResultNumber(ctx, std::sqrt(s->m2 / (s->count - 1)));
 }
 
-void AddAggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, int, sqlite3_value**),
-                  void (*final)(sqlite3_context*)) {
-  if (sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8, nullptr, nullptr, step, final,
-                                 nullptr) != SQLITE_OK) {
+// The functions a registration calls, kept as SQLite's user data of the function.
+struct Callbacks {
+  void (*step)(sqlite3_context*, int, sqlite3_value**) = nullptr;
+  void (*final)(sqlite3_context*) = nullptr;
+};
+
+// A C++ exception must not unwind through SQLite's C frames: what escapes a host function
+// ends its statement with an error instead, said in the user's terms.
+template <typename Call>
+void Guarded(sqlite3_context* ctx, Call call) {
+  try {
+    call();
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  } catch (const std::length_error&) {
+    sqlite3_result_error_toobig(ctx);
+  } catch (const std::exception& e) {
+    Fail(ctx, e.what());
+  }
+}
+
+void GuardedStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* callbacks = static_cast<Callbacks*>(sqlite3_user_data(ctx));
+  Guarded(ctx, [&] { callbacks->step(ctx, argc, argv); });
+}
+
+void GuardedFinal(sqlite3_context* ctx) {
+  auto* callbacks = static_cast<Callbacks*>(sqlite3_user_data(ctx));
+  Guarded(ctx, [&] { callbacks->final(ctx); });
+}
+
+void DeleteCallbacks(void* callbacks) { delete static_cast<Callbacks*>(callbacks); }
+
+void Register(sqlite3* db, const char* name, int args, int flags, Callbacks callbacks) {
+  // SQLite calls DeleteCallbacks itself, also when the registration fails.
+  auto* owned = new Callbacks(callbacks);
+  const bool aggregate = callbacks.final != nullptr;
+  if (sqlite3_create_function_v2(db, name, args, flags, owned, aggregate ? nullptr : GuardedStep,
+                                 aggregate ? GuardedStep : nullptr,
+                                 aggregate ? GuardedFinal : nullptr,
+                                 DeleteCallbacks) != SQLITE_OK) {
     throw AdoError(std::string("Cannot register the SQL function ") + name + ".");
   }
+}
+
+void AddAggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, int, sqlite3_value**),
+                  void (*final)(sqlite3_context*)) {
+  Register(db, name, 1, SQLITE_UTF8, Callbacks{step, final});
 }
 
 }  // namespace
@@ -498,11 +551,8 @@ bool TextTooLong(sqlite3_context* ctx, const char* function, long long length) {
 
 void AddFunction(sqlite3* db, const char* name, int args,
                  void (*fn)(sqlite3_context*, int, sqlite3_value**), bool deterministic) {
-  int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-  if (sqlite3_create_function_v2(db, name, args, flags, nullptr, fn, nullptr, nullptr, nullptr) !=
-      SQLITE_OK) {
-    throw AdoError(std::string("Cannot register the SQL function ") + name + ".");
-  }
+  Register(db, name, args, SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0),
+           Callbacks{fn, nullptr});
 }
 
 void RegisterHostFunctions(sqlite3* db) {

@@ -27,31 +27,40 @@ SQLPOINTER IntegerAttribute(int value) {
   return reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(value));
 }
 
+std::string TimedOutMessage(int seconds) {
+  return "The query ran longer than the Command Timeout of " + std::to_string(seconds) +
+         (seconds == 1 ? " second" : " seconds") + " and was cancelled.";
+}
+
 }  // namespace
 
+OdbcProvider::Link::Link()
+    : environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE),
+      connection(SQL_HANDLE_DBC, NewEnvironment(environment)) {}
+
+OdbcProvider::Link::~Link() {
+  if (connected) SQLDisconnect(connection.Get());
+}
+
 OdbcProvider::OdbcProvider(OdbcConnectOptions options)
-    : options_(std::move(options)),
-      decoder_(options_.charset),
-      environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE),
-      connection_(SQL_HANDLE_DBC, NewEnvironment(environment_)) {
+    : options_(std::move(options)), decoder_(options_.charset), link_(std::make_shared<Link>()) {
+  SQLHDBC connection = link_->connection.Get();
   // A driver that cannot honour the timeout says so in a warning or an error; either way the
   // connection attempt goes ahead.
-  SQLSetConnectAttr(connection_.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT,
                     IntegerAttribute(options_.login_timeout), 0);
   std::string& text = options_.driver_text;
-  SQLRETURN rc = SQLDriverConnect(connection_.Get(), nullptr,
+  SQLRETURN rc = SQLDriverConnect(connection, nullptr,
                                   reinterpret_cast<SQLCHAR*>(text.data()),
                                   static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                   SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
-    Fail("The ODBC data source could not be opened", SQL_HANDLE_DBC, connection_.Get());
+    Fail("The ODBC data source could not be opened", SQL_HANDLE_DBC, connection);
   }
-  connected_ = true;
+  link_->connected = true;
 }
 
-OdbcProvider::~OdbcProvider() {
-  if (connected_) SQLDisconnect(connection_.Get());
-}
+OdbcProvider::~OdbcProvider() = default;
 
 std::string OdbcProvider::CharsetName() const {
   return options_.charset.empty() ? "UTF-8" : options_.charset;
@@ -63,8 +72,9 @@ void OdbcProvider::Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE han
   throw AdoError(HideSecrets(message, options_));
 }
 
-ResultSet OdbcProvider::Execute(std::string_view sql) {
-  OdbcHandle statement(SQL_HANDLE_STMT, connection_.Get());
+template <typename Work>
+auto OdbcProvider::Watched(Work work) -> decltype(work(SQLHSTMT{})) {
+  OdbcHandle statement(SQL_HANDLE_STMT, link_->connection.Get());
   if (options_.query_timeout > 0) {
     SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                    IntegerAttribute(options_.query_timeout), 0);
@@ -73,12 +83,7 @@ ResultSet OdbcProvider::Execute(std::string_view sql) {
   // once the time is up, whether it is still running or still handing over rows.
   StatementWatchdog watchdog(statement.Get(), options_.query_timeout);
   try {
-    std::string text(sql);
-    SQLRETURN rc = SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                                 static_cast<SQLINTEGER>(text.size()));
-    if (rc == SQL_NO_DATA) return ResultSet();  // a statement that touched no rows
-    if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, statement.Get());
-    ResultSet result = FetchAll(statement.Get());
+    auto result = work(statement.Get());
     if (watchdog.Stop()) ThrowTimedOut();  // cancelled between the last row and the end
     return result;
   } catch (const AdoError&) {
@@ -87,10 +92,35 @@ ResultSet OdbcProvider::Execute(std::string_view sql) {
   }
 }
 
+ResultSet OdbcProvider::Execute(std::string_view sql) {
+  return Watched([&](SQLHSTMT statement) {
+    std::string text(sql);
+    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                 static_cast<SQLINTEGER>(text.size()));
+    if (rc == SQL_NO_DATA) return ResultSet();  // a statement that touched no rows
+    if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, statement);
+    return FetchAll(statement);
+  });
+}
+
+std::vector<ResultField> OdbcProvider::Describe(std::string_view sql) {
+  return Watched([&](SQLHSTMT statement) {
+    std::string text(sql);
+    // Drivers that prepare on the server (PostgreSQL's parses and describes the statement
+    // there) report syntax errors and unknown tables and fields here or at the latest when
+    // asked for the result's columns; nothing runs.
+    SQLRETURN rc = SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                              static_cast<SQLINTEGER>(text.size()));
+    const char* refused = "The driver refused the query";
+    if (!SQL_SUCCEEDED(rc)) Fail(refused, SQL_HANDLE_STMT, statement);
+    ResultSet described;
+    DescribeColumns(statement, described, refused);
+    return described.fields;
+  });
+}
+
 void OdbcProvider::ThrowTimedOut() const {
-  throw AdoError("The query ran longer than the Command Timeout of " +
-                 std::to_string(options_.query_timeout) +
-                 (options_.query_timeout == 1 ? " second" : " seconds") + " and was cancelled.");
+  throw AdoError(TimedOutMessage(options_.query_timeout));
 }
 
 StatementWatchdog::StatementWatchdog(SQLHSTMT statement, int seconds) {
@@ -115,11 +145,11 @@ bool StatementWatchdog::Stop() {
   return fired_;
 }
 
-ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
-  ResultSet result;
+std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, ResultSet& result,
+                                                      const std::string& failure) {
   SQLSMALLINT count = 0;
   if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &count))) {
-    Fail("The query failed", SQL_HANDLE_STMT, statement);
+    Fail(failure, SQL_HANDLE_STMT, statement);
   }
   std::vector<OdbcColumn> columns;
   for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
@@ -160,40 +190,160 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
     columns.push_back(ClassifyColumn(std::move(field_name), sql_type, type_name));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
-  if (columns.empty()) return result;
-  std::vector<size_t> replaced_values(columns.size(), 0);
+  return columns;
+}
 
-  for (;;) {
+namespace {
+
+// Fetches records of an executed statement one at a time and counts the values whose text
+// had to be mended, for the warnings. Holds its own copies of what it needs, so a cursor can
+// outlive the provider.
+class RecordReader {
+ public:
+  RecordReader(std::vector<OdbcColumn> columns, const OdbcConnectOptions& options)
+      : columns_(std::move(columns)),
+        options_(options),
+        decoder_(options_.charset),
+        replaced_(columns_.size(), 0) {}
+
+  const std::vector<OdbcColumn>& Columns() const { return columns_; }
+
+  // The next record into `record`; false at the end. Throws AdoError when the driver fails.
+  bool Next(SQLHSTMT statement, std::vector<excel::Variant>& record) {
+    if (columns_.empty()) return false;
     SQLRETURN rc = SQLFetch(statement);
-    if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) Fail("The query's rows could not be read", SQL_HANDLE_STMT, statement);
-    std::vector<excel::Variant> record;
-    record.reserve(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
+    if (rc == SQL_NO_DATA) return false;
+    if (!SQL_SUCCEEDED(rc)) {
+      std::string detail = DiagnosticText(SQL_HANDLE_STMT, statement);
+      throw AdoError(HideSecrets("The query's rows could not be read" +
+                                     (detail.empty() ? std::string(".") : ": " + detail),
+                                 options_));
+    }
+    record.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
       try {
         bool replaced = false;
-        record.push_back(ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i],
-                                    decoder_, &replaced));
-        if (replaced) ++replaced_values[i];
+        record[i] = ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), columns_[i],
+                               decoder_, &replaced);
+        if (replaced) ++replaced_[i];
       } catch (const AdoError& error) {
         throw AdoError(HideSecrets(error.what(), options_));
       }
     }
-    result.records.push_back(std::move(record));
+    return true;
   }
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (replaced_values[i] == 0) continue;
-    result.warnings.push_back(
-        "The text of field '" + columns[i].name + "' was not valid " + CharsetName() + " in " +
-        std::to_string(replaced_values[i]) + (replaced_values[i] == 1 ? " record" : " records") +
-        "; the invalid bytes were replaced by U+FFFD. Name the source's character set with "
-        "Charset= in the connection string.");
+
+  // One warning a field whose text was mended in some record.
+  void AddWarnings(std::vector<std::string>& warnings) const {
+    const std::string charset = options_.charset.empty() ? "UTF-8" : options_.charset;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      if (replaced_[i] == 0) continue;
+      warnings.push_back(
+          "The text of field '" + columns_[i].name + "' was not valid " + charset + " in " +
+          std::to_string(replaced_[i]) + (replaced_[i] == 1 ? " record" : " records") +
+          "; the invalid bytes were replaced by U+FFFD. Name the source's character set with "
+          "Charset= in the connection string.");
+    }
   }
+
+ private:
+  std::vector<OdbcColumn> columns_;
+  OdbcConnectOptions options_;
+  OdbcTextDecoder decoder_;
+  std::vector<size_t> replaced_;
+};
+
+// A statement executed by OpenCursor and the records it still has to hand over.
+class OdbcCursor : public ResultCursor {
+ public:
+  OdbcCursor(std::shared_ptr<OdbcProvider::Link> link, const OdbcConnectOptions& options)
+      : link_(std::move(link)), statement_(SQL_HANDLE_STMT, link_->connection.Get()),
+        timeout_(options.query_timeout) {
+    if (timeout_ > 0) {
+      SQLSetStmtAttr(statement_.Get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(timeout_), 0);
+    }
+    // The watch lasts until the last record is read, as it does for a whole result.
+    watchdog_ = std::make_unique<StatementWatchdog>(statement_.Get(), timeout_);
+  }
+  ~OdbcCursor() override { watchdog_.reset(); }
+
+  SQLHSTMT Statement() const { return statement_.Get(); }
+  void Start(ResultSet described, std::vector<OdbcColumn> columns,
+             const OdbcConnectOptions& options) {
+    fields_ = std::move(described.fields);
+    warnings_ = std::move(described.warnings);
+    reader_ = std::make_unique<RecordReader>(std::move(columns), options);
+  }
+  // AdoError for a statement the watchdog cancelled, when it did.
+  void ThrowIfTimedOut() {
+    if (!watchdog_->Stop()) return;
+    throw AdoError(TimedOutMessage(timeout_));
+  }
+
+  const std::vector<ResultField>& Fields() const override { return fields_; }
+  bool Next(std::vector<excel::Variant>& record) override {
+    if (done_) return false;
+    try {
+      if (reader_ && reader_->Next(statement_.Get(), record)) return true;
+    } catch (const AdoError&) {
+      done_ = true;
+      ThrowIfTimedOut();
+      throw;
+    }
+    done_ = true;
+    ThrowIfTimedOut();  // cancelled between the last record and the end
+    return false;
+  }
+  std::vector<std::string> Warnings() const override {
+    std::vector<std::string> warnings = warnings_;
+    if (reader_) reader_->AddWarnings(warnings);
+    return warnings;
+  }
+
+ private:
+  std::shared_ptr<OdbcProvider::Link> link_;  // outlives the statement
+  OdbcHandle statement_;
+  int timeout_;
+  std::unique_ptr<StatementWatchdog> watchdog_;  // stopped before the statement goes
+  std::vector<ResultField> fields_;
+  std::vector<std::string> warnings_;
+  std::unique_ptr<RecordReader> reader_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
+  ResultSet result;
+  RecordReader reader(DescribeColumns(statement, result, "The query failed"), options_);
+  std::vector<excel::Variant> record;
+  while (reader.Next(statement, record)) result.records.push_back(std::move(record));
+  reader.AddWarnings(result.warnings);
   return result;
 }
 
+std::unique_ptr<ResultCursor> OdbcProvider::OpenCursor(std::string_view sql) {
+  auto cursor = std::make_unique<OdbcCursor>(link_, options_);
+  try {
+    std::string text(sql);
+    SQLRETURN rc = SQLExecDirect(cursor->Statement(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                 static_cast<SQLINTEGER>(text.size()));
+    ResultSet described;
+    std::vector<OdbcColumn> columns;
+    if (rc != SQL_NO_DATA) {  // SQL_NO_DATA: a statement that touched no rows
+      if (!SQL_SUCCEEDED(rc)) Fail("The query failed", SQL_HANDLE_STMT, cursor->Statement());
+      columns = DescribeColumns(cursor->Statement(), described, "The query failed");
+    }
+    cursor->Start(std::move(described), std::move(columns), options_);
+  } catch (const AdoError&) {
+    cursor->ThrowIfTimedOut();
+    throw;
+  }
+  return cursor;
+}
+
 std::vector<TableEntry> OdbcProvider::ListTables() {
-  OdbcHandle statement(SQL_HANDLE_STMT, connection_.Get());
+  OdbcHandle statement(SQL_HANDLE_STMT, link_->connection.Get());
   if (options_.query_timeout > 0) {
     SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                    IntegerAttribute(options_.query_timeout), 0);
@@ -210,6 +360,44 @@ std::vector<TableEntry> OdbcProvider::ListTables() {
     tables.push_back({record[2].AsText(), record[3].IsText() ? record[3].AsText() : ""});
   }
   return tables;
+}
+
+std::vector<ColumnEntry> OdbcProvider::ListColumns(const std::optional<std::string>& table) {
+  std::string pattern;
+  if (table) {
+    // SQLColumns takes a search pattern: "_" and "%" in a name stand for themselves only
+    // behind the driver's escape character.
+    char escape[8] = {};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(link_->connection.Get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &length);
+    for (char c : *table) {
+      if ((c == '_' || c == '%') && escape[0] != '\0') pattern += escape;
+      pattern += c;
+    }
+  }
+  ResultSet listing = Watched([&](SQLHSTMT statement) {
+    SQLRETURN rc = SQLColumns(statement, nullptr, 0, nullptr, 0,
+                              table ? reinterpret_cast<SQLCHAR*>(pattern.data()) : nullptr,
+                              table ? SQL_NTS : 0, nullptr, 0);
+    if (!SQL_SUCCEEDED(rc)) Fail("The fields could not be listed", SQL_HANDLE_STMT, statement);
+    return FetchAll(statement);
+  });
+  // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, ... ORDINAL_POSITION (17th). A name found
+  // in several schemas is the first schema's, as a query naming it alone would mostly see.
+  std::vector<ColumnEntry> columns;
+  if (listing.fields.size() < 17) return columns;
+  std::optional<excel::Variant> schema;
+  for (const std::vector<excel::Variant>& record : listing.records) {
+    if (!record[2].IsText() || !record[3].IsText()) continue;
+    if (table) {
+      if (!schema) schema = record[1];
+      if (!(record[1] == *schema)) continue;
+    }
+    int ordinal = record[16].IsNumber() ? static_cast<int>(record[16].AsNumber())
+                                        : static_cast<int>(columns.size()) + 1;
+    columns.push_back({table ? *table : record[2].AsText(), record[3].AsText(), ordinal});
+  }
+  return columns;
 }
 
 std::unique_ptr<Provider> OpenOdbcProvider(const ConnectionString& connection_string) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/adodb/connection_string.h"
+#include "platform/adodb/odbc_column.h"
 #include "platform/adodb/odbc_connect_options.h"
 #include "platform/adodb/odbc_handle.h"
 #include "platform/adodb/odbc_text_decoder.h"
@@ -59,20 +60,49 @@ class OdbcProvider : public Provider {
   // Tables and views as SQLTables lists them (TABLE_NAME, TABLE_TYPE); system tables only when
   // the driver lists them by default.
   std::vector<TableEntry> ListTables() override;
+  // SQLPrepare, then SQLNumResultCols and SQLDescribeCol, without executing: AdoError "The
+  // driver refused the query: <driver's message>" for what the driver finds wrong. How much a
+  // driver checks at prepare time is its own (SQLite's and PostgreSQL's check tables and
+  // fields).
+  std::vector<ResultField> Describe(std::string_view sql) override;
+  // The fields as SQLColumns lists them (a table's name is matched as a name, not a pattern);
+  // for a name several schemas hold, the first schema's.
+  std::vector<ColumnEntry> ListColumns(const std::optional<std::string>& table) override;
+  // Reads the records as they are asked for, under the query timeout until the last one.
+  // The cursor keeps the connection open after the provider is gone.
+  std::unique_ptr<ResultCursor> OpenCursor(std::string_view sql) override;
+
+  // The environment and the connection, disconnected and freed when the provider and every
+  // cursor that reads through them are gone.
+  struct Link {
+    Link();
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    OdbcHandle environment;
+    OdbcHandle connection;
+    bool connected = false;
+  };
 
  private:
   [[noreturn]] void Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const;
+  // Runs work(statement) on a new statement under the query timeout and its watchdog.
+  template <typename Work>
+  auto Watched(Work work) -> decltype(work(SQLHSTMT{}));
   // AdoError: the statement ran past the Command Timeout and was cancelled.
   [[noreturn]] void ThrowTimedOut() const;
   ResultSet FetchAll(SQLHSTMT statement);
+  // The columns of a prepared or executed statement, also added to result.fields (with
+  // result.warnings for names that were not valid text). A driver that finds the statement
+  // wrong only now throws AdoError "<failure>: <driver's message>".
+  std::vector<OdbcColumn> DescribeColumns(SQLHSTMT statement, ResultSet& result,
+                                          const std::string& failure);
   // The character set the driver's text is read in, for messages.
   std::string CharsetName() const;
 
   OdbcConnectOptions options_;
   OdbcTextDecoder decoder_;
-  OdbcHandle environment_;
-  OdbcHandle connection_;
-  bool connected_ = false;
+  std::shared_ptr<Link> link_;
 };
 
 // Opens an ODBC connection. Throws AdoError when the driver or data source cannot be

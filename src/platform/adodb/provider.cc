@@ -31,7 +31,36 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A complete result walked as a cursor.
+class MaterializedCursor : public ResultCursor {
+ public:
+  explicit MaterializedCursor(ResultSet result) : result_(std::move(result)) {}
+  const std::vector<ResultField>& Fields() const override { return result_.fields; }
+  bool Next(std::vector<excel::Variant>& record) override {
+    if (next_ >= result_.records.size()) return false;
+    record = std::move(result_.records[next_++]);
+    return true;
+  }
+  std::vector<std::string> Warnings() const override { return result_.warnings; }
+
+ private:
+  ResultSet result_;
+  size_t next_ = 0;
+};
+
 }  // namespace
+
+std::vector<ColumnEntry> Provider::ListColumns(const std::optional<std::string>& /*table*/) {
+  throw AdoError("The provider has no column schema.");
+}
+
+std::vector<ResultField> Provider::Describe(std::string_view /*sql*/) {
+  throw AdoError("The provider cannot prepare a query without running it.");
+}
+
+std::unique_ptr<ResultCursor> Provider::OpenCursor(std::string_view sql) {
+  return std::make_unique<MaterializedCursor>(Execute(sql));
+}
 
 bool IsProviderName(std::string_view provider, std::string_view base) {
   while (!provider.empty() && provider.front() == ' ') provider.remove_prefix(1);
@@ -55,8 +84,9 @@ std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string
       throw AdoError("The connection string names no workbook file (Data Source is missing).");
     }
     bool header = HeaderFlag(connection_string);
-    return std::make_unique<WorkbookProvider>(OpenWorkbookFile(*path), header,
-                                              "'" + FileName(*path) + "'");
+    WorkbookFile file = OpenWorkbookFile(*path);
+    return std::make_unique<WorkbookProvider>(file.tables, header, "'" + FileName(*path) + "'",
+                                              file.databases);
   }
   bool odbc_keys = connection_string.Get("Driver").has_value() ||
                    connection_string.Get("DSN").has_value();

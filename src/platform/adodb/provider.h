@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,27 @@ struct TableEntry {
   std::string type;  // "TABLE" for every table of a workbook
 };
 
+// A field of a table as the column schema lists it.
+struct ColumnEntry {
+  std::string table;
+  std::string name;
+  int ordinal = 0;  // 1 for the table's first field
+};
+
+// The records of a running statement, read one at a time: a result that is never held
+// whole. Fields are known before the first record. A cursor stays valid after its provider
+// is gone.
+class ResultCursor {
+ public:
+  virtual ~ResultCursor() = default;
+  virtual const std::vector<ResultField>& Fields() const = 0;
+  // Reads the next record into `record` (one value per field); false at the end. Throws
+  // AdoError when the statement fails on the way.
+  virtual bool Next(std::vector<excel::Variant>& record) = 0;
+  // Warnings gathered so far (see ResultSet::warnings).
+  virtual std::vector<std::string> Warnings() const { return {}; }
+};
+
 class Provider {
  public:
   virtual ~Provider() = default;
@@ -41,6 +63,18 @@ class Provider {
   virtual ResultSet Execute(std::string_view sql) = 0;
   // The provider's tables, in the order the provider lists them.
   virtual std::vector<TableEntry> ListTables() = 0;
+
+  // The fields of the table called `table` (matched as a query would name it), or of every
+  // table when it is not given, in table order and field order; nothing for a table that does
+  // not exist. The default: AdoError, the provider has no column schema.
+  virtual std::vector<ColumnEntry> ListColumns(const std::optional<std::string>& table);
+  // The fields one SELECT statement would return, found without running it: the statement is
+  // prepared on the source, so syntax errors and unknown tables, fields and functions throw
+  // AdoError as Execute would. The default: AdoError, the provider cannot prepare.
+  virtual std::vector<ResultField> Describe(std::string_view sql);
+  // Runs one SELECT statement and hands its records out one at a time. The default reads the
+  // whole result with Execute and walks it; providers that can stream override it.
+  virtual std::unique_ptr<ResultCursor> OpenCursor(std::string_view sql);
 };
 
 // True when a Provider value names `base` ("MSDASQL", "Microsoft.ACE.OLEDB"), alone or with

@@ -1,5 +1,7 @@
-// Recordset: cursor movement over a complete result, and its fields.
+// Recordset: cursor movement over a complete result or a provider's cursor, and its fields.
 #include "platform/adodb/recordset.h"
+
+#include <new>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/excel/unicode.h"
@@ -16,7 +18,28 @@ namespace {
 void Recordset::Open(std::string_view source, const Connection& active_connection) {
   if (open_) throw AdoError("Operation is not allowed when the object is open.");
   Provider& provider = active_connection.ActiveProvider();
-  OpenResult(provider.Execute(source));
+  if (cursor_location_ == CursorLocation::Server) {
+    provider_ = &provider;
+    source_ = std::string(source);
+    StartCursor();
+    open_ = true;
+    return;
+  }
+  try {
+    OpenResult(provider.Execute(source));
+  } catch (const std::bad_alloc&) {
+    // The client-side cursor keeps every record: a result larger than memory ends here.
+    throw AdoError("There is not enough memory to hold the query's result.");
+  }
+}
+
+void Recordset::StartCursor() {
+  cursor_.reset();
+  cursor_ = provider_->OpenCursor(source_);
+  result_ = ResultSet();
+  result_.fields = cursor_->Fields();
+  position_ = 0;
+  empty_ = at_end_ = !cursor_->Next(current_);
 }
 
 void Recordset::OpenResult(ResultSet result) {
@@ -31,6 +54,10 @@ void Recordset::Close() {
   open_ = false;
   result_ = ResultSet();
   position_ = 0;
+  cursor_.reset();
+  current_.clear();
+  provider_ = nullptr;
+  source_.clear();
 }
 
 void Recordset::RequireOpen() const {
@@ -39,23 +66,30 @@ void Recordset::RequireOpen() const {
 
 bool Recordset::Bof() const {
   RequireOpen();
-  return result_.records.empty();
+  return Streaming() ? empty_ : result_.records.empty();
 }
 
 bool Recordset::Eof() const {
   RequireOpen();
-  return position_ >= result_.records.size();
+  return Streaming() ? at_end_ : position_ >= result_.records.size();
 }
 
 void Recordset::MoveFirst() {
   RequireOpen();
+  if (Streaming() && position_ > 0) StartCursor();
   position_ = 0;
 }
 
 void Recordset::MoveNext() {
   RequireOpen();
-  if (position_ >= result_.records.size()) NoCurrentRecord();
+  if (Eof()) NoCurrentRecord();
   ++position_;
+  if (Streaming()) at_end_ = !cursor_->Next(current_);
+}
+
+std::vector<std::string> Recordset::Warnings() const {
+  if (!open_) return {};
+  return Streaming() ? cursor_->Warnings() : result_.warnings;
 }
 
 long Recordset::RecordCount() const {
@@ -89,7 +123,8 @@ const excel::Variant& Recordset::CurrentValue(int index) const {
     throw AdoError("Item cannot be found in the collection: there is no field " +
                    std::to_string(index) + ".");
   }
-  if (position_ >= result_.records.size()) NoCurrentRecord();
+  if (Eof()) NoCurrentRecord();
+  if (Streaming()) return current_[static_cast<size_t>(index)];
   return result_.records[position_][static_cast<size_t>(index)];
 }
 

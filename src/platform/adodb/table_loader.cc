@@ -25,9 +25,17 @@ bool Blank(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-void Check(sqlite3* db, int rc, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    throw AdoError(std::string("Cannot load the table (") + what + "): " + sqlite3_errmsg(db));
+// Throws AdoError saying, in the user's terms, why the query engine refused the table.
+void Check(sqlite3* db, int rc) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+  switch (rc) {
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+      throw AdoError("there is not enough memory for it.");
+    case SQLITE_TOOBIG:
+      throw AdoError("a cell holds a text longer than a query can read.");
+    default:
+      throw AdoError(std::string("the query engine refused it (") + sqlite3_errmsg(db) + ").");
   }
 }
 
@@ -110,13 +118,13 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
   if (columns == 0) create += "\"c0\" TEXT";  // SQLite needs a column; it is never selected
   create += ")";
   insert += ")";
-  Check(db, sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), "create");
-  if (columns == 0) return table;
 
+  // One transaction from the creation on: a failure anywhere takes the table back whole.
+  Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
   sqlite3_stmt* statement = nullptr;
-  Check(db, sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr), "prepare");
-  Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "begin");
   try {
+    Check(db, sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr));
+    if (columns > 0) Check(db, sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr));
     std::string text;
     auto bind_value = [&](int column, const excel::Variant& value) {
       int index = column + 1;
@@ -158,10 +166,10 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
         bind_value(column, cell.Value());
       }
     };
-    for (int row = header ? 1 : 0; row < data.Rows(); ++row) {
+    for (int row = header ? 1 : 0; columns > 0 && row < data.Rows(); ++row) {
       sqlite3_clear_bindings(statement);
       if (!data.ReadRowCells(row, bind_cell)) data.ReadRow(row, bind_value);
-      Check(db, sqlite3_step(statement), "insert");
+      Check(db, sqlite3_step(statement));
       sqlite3_reset(statement);
     }
   } catch (...) {
@@ -170,7 +178,9 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
     throw;
   }
   sqlite3_finalize(statement);
-  Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+  const int committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (committed != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  Check(db, committed);
   return table;
 }
 

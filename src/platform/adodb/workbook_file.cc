@@ -21,7 +21,7 @@ namespace {
 struct CacheEntry {
   long long size = 0;
   long long modified_ns = 0;
-  std::shared_ptr<const TableSource> tables;
+  WorkbookFile file;
   unsigned long long last_use = 0;
 };
 
@@ -83,7 +83,7 @@ std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<const TableSource> OpenWorkbookFile(const std::string& path) {
+WorkbookFile OpenWorkbookFile(const std::string& path) {
   struct stat info{};
   if (stat(path.c_str(), &info) != 0) {
     throw AdoError("The workbook file '" + path + "' was not found.");
@@ -100,13 +100,13 @@ std::shared_ptr<const TableSource> OpenWorkbookFile(const std::string& path) {
     if (found != Cache().end() && found->second.size == size &&
         found->second.modified_ns == modified) {
       found->second.last_use = ++use_counter;
-      return found->second.tables;
+      return found->second.file;
     }
   }
-  std::shared_ptr<const TableSource> tables = ReadWorkbook(path);
+  WorkbookFile file{ReadWorkbook(path), std::make_shared<DatabasePool>()};
   std::lock_guard<std::mutex> lock(CacheMutex());
   auto& cache = Cache();
-  cache[path] = CacheEntry{size, modified, tables, ++use_counter};
+  cache[path] = CacheEntry{size, modified, file, ++use_counter};
   while (cache.size() > kCachedWorkbooks) {
     auto oldest = cache.begin();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -114,7 +114,7 @@ std::shared_ptr<const TableSource> OpenWorkbookFile(const std::string& path) {
     }
     cache.erase(oldest);
   }
-  return tables;
+  return file;
 }
 
 void ClearWorkbookCache() {

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/host_function_parts.h"
 #include "platform/adodb/host_functions.h"
@@ -62,89 +64,184 @@ excel::Variant ReadValue(sqlite3_stmt* statement, int column, ValueType type) {
 
 }  // namespace
 
-WorkbookProvider::WorkbookProvider(std::shared_ptr<const TableSource> source, bool header,
-                                   std::string display_name)
-    : source_(std::move(source)), header_(header), display_name_(std::move(display_name)) {
-  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw AdoError("Cannot open the query engine: " + message);
-  }
-  try {
-    RegisterHostFunctions(db_);
-    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxTextBytes));
-    // Sorting for GROUP BY, DISTINCT and ORDER BY stays in memory instead of spilling to
-    // temporary files. Large pages make loading a big sheet and scanning it cheaper: fewer
-    // pages to allocate, link and walk.
-    sqlite3_exec(db_,
-                 "PRAGMA page_size = 65536; PRAGMA temp_store = MEMORY; "
-                 "PRAGMA cache_size = -262144",
-                 nullptr, nullptr, nullptr);
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
+// A translated, prepared statement; finalized when destroyed.
+struct WorkbookProvider::Statement {
+  Statement() = default;
+  Statement(Statement&& other) noexcept
+      : handle(std::exchange(other.handle, nullptr)), columns(std::move(other.columns)) {}
+  ~Statement() { sqlite3_finalize(handle); }
+  sqlite3_stmt* handle = nullptr;
+  std::vector<OutputColumn> columns;
+};
+
+namespace {
+
+// Why a step of a statement failed, in the user's terms.
+std::string StepFailure(sqlite3* db, int rc) {
+  switch (rc) {
+    case SQLITE_TOOBIG:
+      return "A text or value of the query would be longer than " +
+             std::to_string(kMaxTextBytes) + " characters, the most a query can make.";
+    case SQLITE_NOMEM:
+      return "There is not enough memory to run the query.";
+    case SQLITE_FULL:
+      return "The query's intermediate results do not fit in memory.";
+    default:
+      // The host functions raise their errors in the user's terms ("Division by zero").
+      return std::string(sqlite3_errmsg(db)) + ".";
   }
 }
 
-WorkbookProvider::~WorkbookProvider() { sqlite3_close(db_); }
+// The result fields of a translation; a Variant or Null column reads as text.
+std::vector<ResultField> DeclaredFields(const std::vector<OutputColumn>& columns) {
+  std::vector<ResultField> fields;
+  for (const OutputColumn& column : columns) {
+    DataType type = column.type == ValueType::Variant || column.type == ValueType::Null
+                        ? DataType::VarWChar
+                        : ToDataType(column.type);
+    fields.push_back({column.name, type});
+  }
+  return fields;
+}
+
+}  // namespace
+
+WorkbookProvider::WorkbookProvider(std::shared_ptr<const TableSource> source, bool header,
+                                   std::string display_name, std::shared_ptr<DatabasePool> pool)
+    : source_(std::move(source)),
+      header_(header),
+      display_name_(std::move(display_name)),
+      pool_(std::move(pool)),
+      database_(pool_ ? pool_->Take(header_) : std::make_shared<LoadedDatabase>()) {}
+
+WorkbookProvider::~WorkbookProvider() {
+  if (pool_) pool_->Give(header_, std::move(database_));
+}
 
 const SourceTable& WorkbookProvider::Resolve(const std::string& name) {
   std::string key = excel::UpperCase(name);
-  auto found = loaded_.find(key);
-  if (found != loaded_.end()) return found->second;
+  auto& loaded = database_->tables;
+  auto found = loaded.find(key);
+  if (found != loaded.end()) return found->second;
   std::unique_ptr<TableData> data = source_->OpenTable(name);
   if (!data) {
     throw AdoError("Unknown table '" + name + "': the workbook " + display_name_ +
                    " has no sheet, name or range of that name.");
   }
-  std::string sql_name = "tbl_" + std::to_string(loaded_.size() + 1);
-  SourceTable table = LoadTable(db_, *data, header_, sql_name);
-  return loaded_.emplace(key, std::move(table)).first->second;
+  const std::string sql_name = "tbl_" + std::to_string(loaded.size() + 1);
+  const std::string size = std::to_string(data->Rows()) + " rows and " +
+                           std::to_string(data->Columns()) + " columns";
+  try {
+    SourceTable table = LoadTable(database_->db, *data, header_, sql_name);
+    return loaded.emplace(key, std::move(table)).first->second;
+  } catch (const AdoError& e) {
+    // LoadTable took back what it had begun, so the next attempt starts clean.
+    throw AdoError("The table '" + name + "' of the workbook " + display_name_ + " (" + size +
+                   ") cannot be read for the query: " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw AdoError("There is not enough memory to read the table '" + name + "' of the workbook " +
+                   display_name_ + " (" + size + ") for the query.");
+  }
 }
 
 std::string WorkbookProvider::TranslateOnly(std::string_view sql) {
   return TranslateSql(sql, *this).sql;
 }
 
-ResultSet WorkbookProvider::Execute(std::string_view sql) {
+WorkbookProvider::Statement WorkbookProvider::Prepare(std::string_view sql) {
   Translation translation = TranslateSql(sql, *this);
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db_, translation.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    std::string message = sqlite3_errmsg(db_);
-    sqlite3_finalize(statement);
-    // SQLite's parser has a fixed stack and its expression trees a fixed depth: a statement
-    // within the dialect's nesting bound can still exceed them after translation.
-    if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
-      throw AdoError("The query is too complex: its expressions nest too deeply for the query "
-                     "engine (" + message + "). Nest them less deeply or split the query.");
-    }
-    throw AdoError("The query cannot run: " + message + ".");
+  Statement statement;
+  statement.columns = std::move(translation.columns);
+  sqlite3* db = database_->db;
+  const int rc = sqlite3_prepare_v2(db, translation.sql.c_str(), -1, &statement.handle, nullptr);
+  if (rc == SQLITE_OK) return statement;
+  std::string message = sqlite3_errmsg(db);
+  // SQLite's parser has a fixed stack and its expression trees a fixed depth: a statement
+  // within the dialect's nesting bound can still exceed them after translation.
+  if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
+    throw AdoError("The query is too complex: its expressions nest too deeply for the query "
+                   "engine. Nest them less deeply or split the query.");
   }
+  if (rc == SQLITE_NOMEM) throw AdoError("There is not enough memory to prepare the query.");
+  throw AdoError("The query cannot run: " + message + ".");
+}
+
+std::vector<ResultField> WorkbookProvider::Describe(std::string_view sql) {
+  return DeclaredFields(Prepare(sql).columns);
+}
+
+namespace {
+
+// Holds the database it reads, so the statement stays valid when its provider goes first
+// (the database then goes with the cursor instead of to the pool).
+class WorkbookCursor : public ResultCursor {
+ public:
+  WorkbookCursor(std::shared_ptr<LoadedDatabase> database, sqlite3_stmt* statement,
+                 std::vector<OutputColumn> columns)
+      : database_(std::move(database)), db_(database_->db), statement_(statement),
+        columns_(std::move(columns)), fields_(DeclaredFields(columns_)) {}
+  ~WorkbookCursor() override { sqlite3_finalize(statement_); }
+  const std::vector<ResultField>& Fields() const override { return fields_; }
+  bool Next(std::vector<excel::Variant>& record) override {
+    if (done_) return false;
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_DONE) {
+      done_ = true;
+      return false;
+    }
+    if (rc != SQLITE_ROW) {
+      done_ = true;
+      throw AdoError(StepFailure(db_, rc));
+    }
+    record.resize(columns_.size());
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      record[c] = ReadValue(statement_, static_cast<int>(c), columns_[c].type);
+    }
+    return true;
+  }
+
+ private:
+  std::shared_ptr<LoadedDatabase> database_;
+  sqlite3* db_;
+  sqlite3_stmt* statement_;
+  std::vector<OutputColumn> columns_;
+  std::vector<ResultField> fields_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ResultCursor> WorkbookProvider::OpenCursor(std::string_view sql) {
+  Statement statement = Prepare(sql);
+  auto cursor = std::make_unique<WorkbookCursor>(database_, statement.handle,
+                                                 std::move(statement.columns));
+  statement.handle = nullptr;  // the cursor finalizes it
+  return cursor;
+}
+
+ResultSet WorkbookProvider::Execute(std::string_view sql) {
+  Statement statement = Prepare(sql);
+  sqlite3_stmt* handle = statement.handle;
   ResultSet result;
-  const int columns = static_cast<int>(translation.columns.size());
+  const int columns = static_cast<int>(statement.columns.size());
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    std::vector<excel::Variant> record;
-    record.reserve(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-      record.push_back(ReadValue(statement, c, translation.columns[static_cast<size_t>(c)].type));
+  try {
+    while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+      std::vector<excel::Variant> record;
+      record.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        record.push_back(ReadValue(handle, c, statement.columns[static_cast<size_t>(c)].type));
+      }
+      result.records.push_back(std::move(record));
     }
-    result.records.push_back(std::move(record));
+  } catch (const std::bad_alloc&) {
+    throw AdoError("There is not enough memory to hold the query's result (" +
+                   std::to_string(result.records.size()) + " records read so far).");
   }
-  if (rc != SQLITE_DONE) {
-    std::string message = sqlite3_errmsg(db_);
-    sqlite3_finalize(statement);
-    if (rc == SQLITE_TOOBIG) {
-      message = "A text or value of the query would be longer than " +
-                std::to_string(kMaxTextBytes) + " characters, the most a query can make";
-    }
-    throw AdoError(message + ".");
-  }
-  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) throw AdoError(StepFailure(database_->db, rc));
 
   for (int c = 0; c < columns; ++c) {
-    const OutputColumn& column = translation.columns[static_cast<size_t>(c)];
+    const OutputColumn& column = statement.columns[static_cast<size_t>(c)];
     ResultField field{column.name, ToDataType(column.type)};
     if (column.type == ValueType::Variant || column.type == ValueType::Null) {
       // Decided from the values, as a sheet column is: all numbers, or else text.
@@ -171,5 +268,28 @@ ResultSet WorkbookProvider::Execute(std::string_view sql) {
 }
 
 std::vector<TableEntry> WorkbookProvider::ListTables() { return source_->ListTables(); }
+
+std::vector<ColumnEntry> WorkbookProvider::ListColumns(const std::optional<std::string>& table) {
+  std::vector<std::string> names;
+  if (table) {
+    names.push_back(*table);
+  } else {
+    for (const TableEntry& entry : source_->ListTables()) names.push_back(entry.name);
+  }
+  std::vector<ColumnEntry> columns;
+  for (const std::string& name : names) {
+    std::vector<std::string> fields;
+    if (auto loaded = database_->tables.find(excel::UpperCase(name));
+        loaded != database_->tables.end()) {
+      fields = loaded->second.field_names;
+    } else if (std::unique_ptr<TableData> data = source_->OpenTable(name)) {
+      fields = DecideFieldNames(*data, header_);
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+      columns.push_back({name, std::move(fields[i]), static_cast<int>(i + 1)});
+    }
+  }
+  return columns;
+}
 
 }  // namespace platform::adodb

@@ -2,6 +2,7 @@
 #include "platform/adodb/workbook_tables.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -92,18 +93,20 @@ std::optional<excel::Area> ValueBounds(const excel::Worksheet& sheet) {
   std::optional<excel::Area> bounds = sheet.Store().Bounds();
   if (!bounds) return std::nullopt;
   std::optional<excel::Area> found;
+  // A row's cells are sorted by column: its first and last cells holding a value are all the
+  // bounds need, so a row costs a step or two from each end, not a walk over every cell (the
+  // column schema opens a large sheet only to read its header row).
   for (int row = bounds->first_row; row <= bounds->last_row; ++row) {
-    for (const excel::Cell& cell : sheet.Store().RowCells(row)) {
-      if (!cell.HasValue()) continue;
-      if (!found) {
-        found = excel::Area{row, cell.Column(), row, cell.Column()};
-        continue;
-      }
-      found->first_row = std::min(found->first_row, row);
-      found->last_row = std::max(found->last_row, row);
-      found->first_column = std::min(found->first_column, cell.Column());
-      found->last_column = std::max(found->last_column, cell.Column());
-    }
+    std::span<const excel::Cell> cells = sheet.Store().RowCells(row);
+    auto first = std::find_if(cells.begin(), cells.end(),
+                              [](const excel::Cell& cell) { return cell.HasValue(); });
+    if (first == cells.end()) continue;
+    auto last = std::find_if(cells.rbegin(), cells.rend(),
+                             [](const excel::Cell& cell) { return cell.HasValue(); });
+    if (!found) found = excel::Area{row, first->Column(), row, last->Column()};
+    found->last_row = row;
+    found->first_column = std::min(found->first_column, first->Column());
+    found->last_column = std::max(found->last_column, last->Column());
   }
   return found;
 }
@@ -137,9 +140,10 @@ int LastValueColumn(const excel::Worksheet& sheet, const excel::Area& area) {
   if (!bounds) return last;
   for (int row = std::max(area.first_row, bounds->first_row);
        row <= std::min(area.last_row, bounds->last_row); ++row) {
-    for (const excel::Cell& cell : sheet.Store().RowCells(row)) {
-      if (cell.HasValue()) last = std::max(last, cell.Column());
-    }
+    std::span<const excel::Cell> cells = sheet.Store().RowCells(row);
+    auto found = std::find_if(cells.rbegin(), cells.rend(),
+                              [](const excel::Cell& cell) { return cell.HasValue(); });
+    if (found != cells.rend()) last = std::max(last, found->Column());
   }
   return last;
 }
@@ -147,9 +151,11 @@ int LastValueColumn(const excel::Worksheet& sheet, const excel::Area& area) {
 // Whole columns stop at the sheet's last value row and whole rows (a name on $1:$7) at the
 // last column holding a value in them, as the host reads them: a whole row would be 16,384
 // fields, far past what a table can hold.
-std::unique_ptr<TableData> MakeData(const excel::Worksheet& sheet, excel::Area area) {
+std::unique_ptr<TableData> MakeData(
+    const excel::Worksheet& sheet, excel::Area area,
+    const std::function<std::optional<excel::Area>(const excel::Worksheet&)>& value_bounds) {
   if (area.last_row == excel::kMaxRows) {
-    std::optional<excel::Area> bounds = ValueBounds(sheet);
+    std::optional<excel::Area> bounds = value_bounds(sheet);
     area.last_row = bounds ? std::max(bounds->last_row, area.first_row) : area.first_row;
   }
   if (area.last_column == excel::kMaxColumns) area.last_column = LastValueColumn(sheet, area);
@@ -159,26 +165,44 @@ std::unique_ptr<TableData> MakeData(const excel::Worksheet& sheet, excel::Area a
 }  // namespace
 
 std::vector<TableEntry> WorkbookTables::ListTables() const {
-  std::vector<TableEntry> tables;
-  const excel::Worksheets& sheets = workbook_->GetWorksheets();
-  for (int i = 1; i <= sheets.Count(); ++i) {
-    tables.push_back({SheetTableName(sheets.Item(i).Name()), "TABLE"});
-  }
-  const excel::Names& names = workbook_->GetNames();
-  for (int i = 1; i <= names.Count(); ++i) {
-    const excel::Name& name = names.Item(i);
-    if (!NameArea(name)) continue;
-    std::string local(LocalName(name));
-    tables.push_back({name.Scope() == nullptr ? local : name.Scope()->Name() + "$" + local,
-                      "TABLE"});
-  }
-  std::stable_sort(tables.begin(), tables.end(), [](const TableEntry& a, const TableEntry& b) {
-    return excel::UpperCase(a.name) < excel::UpperCase(b.name);
+  // The workbook does not change while tables are read from it, so the sorted listing is
+  // made once: the editor lists the tables again at every table and query it shows.
+  std::call_once(listed_, [this] {
+    struct Keyed {
+      std::string key;  // upper-cased once, not at every comparison
+      TableEntry entry;
+    };
+    std::vector<Keyed> tables;
+    const excel::Worksheets& sheets = workbook_->GetWorksheets();
+    for (int i = 1; i <= sheets.Count(); ++i) {
+      std::string name = SheetTableName(sheets.Item(i).Name());
+      tables.push_back({excel::UpperCase(name), {std::move(name), "TABLE"}});
+    }
+    const excel::Names& names = workbook_->GetNames();
+    for (int i = 1; i <= names.Count(); ++i) {
+      const excel::Name& name = names.Item(i);
+      if (!NameArea(name)) continue;
+      std::string local(LocalName(name));
+      std::string table = name.Scope() == nullptr ? local : name.Scope()->Name() + "$" + local;
+      tables.push_back({excel::UpperCase(table), {std::move(table), "TABLE"}});
+    }
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    listing_.reserve(tables.size());
+    for (Keyed& keyed : tables) listing_.push_back(std::move(keyed.entry));
   });
-  return tables;
+  return listing_;
+}
+
+std::optional<excel::Area> WorkbookTables::SheetBounds(const excel::Worksheet& sheet) const {
+  std::lock_guard<std::mutex> lock(bounds_mutex_);
+  auto found = bounds_.find(&sheet);
+  if (found == bounds_.end()) found = bounds_.emplace(&sheet, ValueBounds(sheet)).first;
+  return found->second;
 }
 
 std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) const {
+  const auto bounds_of = [this](const excel::Worksheet& sheet) { return SheetBounds(sheet); };
   std::string_view text = name;
   // 'Лист 1$' as the schema lists it, or Лист 1$ as written in brackets.
   if (text.size() >= 2 && text.front() == '\'') {
@@ -199,17 +223,17 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
     std::string_view rest = text.substr(dollar + 1);
     if (rest.empty()) {
       // An empty sheet reads as its blank first cell: one field F1 and no records.
-      std::optional<excel::Area> bounds = ValueBounds(*sheet);
-      return MakeData(*sheet, bounds.value_or(excel::Area{1, 1, 1, 1}));
+      std::optional<excel::Area> bounds = bounds_of(*sheet);
+      return MakeData(*sheet, bounds.value_or(excel::Area{1, 1, 1, 1}), bounds_of);
     }
     for (int i = 1; i <= names.Count(); ++i) {
       const excel::Name& n = names.Item(i);
       if (n.Scope() != sheet || !excel::EqualsIgnoreCase(LocalName(n), rest)) continue;
-      if (auto area = NameArea(n)) return MakeData(*area->first, area->second);
+      if (auto area = NameArea(n)) return MakeData(*area->first, area->second, bounds_of);
     }
     try {
       std::optional<excel::ParsedReference> reference = excel::ParseReference(rest);
-      if (reference && !reference->sheet) return MakeData(*sheet, reference->area);
+      if (reference && !reference->sheet) return MakeData(*sheet, reference->area, bounds_of);
     } catch (const excel::HostError&) {
       return nullptr;
     }
@@ -217,7 +241,7 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
   for (int i = 1; i <= names.Count(); ++i) {
     const excel::Name& n = names.Item(i);
     if (n.Scope() != nullptr || !excel::EqualsIgnoreCase(LocalName(n), text)) continue;
-    if (auto area = NameArea(n)) return MakeData(*area->first, area->second);
+    if (auto area = NameArea(n)) return MakeData(*area->first, area->second, bounds_of);
   }
   return nullptr;
 }

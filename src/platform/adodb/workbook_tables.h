@@ -5,7 +5,10 @@
 // explicit ranges "Sheet$A1:C9". Very hidden and hidden sheets are tables like any other.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +26,7 @@ class WorkbookTables : public TableSource {
 
   // Sorted by name without regard to case, as the host's schema lists tables; every entry
   // has the type "TABLE". Names that refer to no range (constants, formulas) are no tables.
+  // Made at the first call and kept, since the workbook does not change.
   std::vector<TableEntry> ListTables() const override;
   // A sheet's table is the block from its first to its last cell holding a value; a name's
   // or a range's table is exactly its area.
@@ -31,6 +35,13 @@ class WorkbookTables : public TableSource {
  private:
   std::shared_ptr<const void> keep_alive_;
   const excel::Workbook* workbook_;
+  // The block of a sheet's values, found once per sheet (a walk over every row).
+  std::optional<excel::Area> SheetBounds(const excel::Worksheet& sheet) const;
+
+  mutable std::once_flag listed_;
+  mutable std::mutex bounds_mutex_;
+  mutable std::map<const excel::Worksheet*, std::optional<excel::Area>> bounds_;
+  mutable std::vector<TableEntry> listing_;  // made by the first ListTables
 };
 
 }  // namespace platform::adodb

@@ -6,6 +6,7 @@ namespace platform::forms {
 void ToggleControl::SetValue(bool value) {
   if (value == value_) return;
   value_ = value;
+  Touch();
   Raise(Event::Change);
   Raise(Event::Click);
 }

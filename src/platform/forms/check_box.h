@@ -35,7 +35,10 @@ class OptionButton : public ToggleControl {
   explicit OptionButton(std::string name)
       : ToggleControl(ControlKind::OptionButton, std::move(name)) {}
   const std::string& GroupName() const { return group_name_; }
-  void SetGroupName(std::string group) { group_name_ = std::move(group); }
+  void SetGroupName(std::string group) {
+    group_name_ = std::move(group);
+    Touch();
+  }
   void SetValue(bool value) override;
 
  private:

@@ -7,6 +7,7 @@ namespace platform::forms {
 
 void ComboBox::SetText(std::string text) {
   list_index_ = FindRow(text);
+  Touch();
   if (text == text_) return;
   text_ = std::move(text);
   Raise(Event::Change);
@@ -16,6 +17,7 @@ void ComboBox::SetListIndex(int index) {
   if (index != -1) CheckRow(index);
   if (index == list_index_) return;
   list_index_ = index;
+  Touch();
   if (index < 0) return;
   const std::string& row_text = List(index, 0);
   if (row_text != text_) {
@@ -28,6 +30,7 @@ void ComboBox::SetListIndex(int index) {
 void ComboBox::Clear() {
   rows_.clear();
   list_index_ = -1;
+  TouchRows();
 }
 
 void ComboBox::RemoveItem(int index) {

@@ -13,7 +13,10 @@ class ComboBox : public ListControl {
   explicit ComboBox(std::string name) : ListControl(ControlKind::ComboBox, std::move(name)) {}
 
   ComboStyle Style() const { return style_; }
-  void SetStyle(ComboStyle style) { style_ = style; }
+  void SetStyle(ComboStyle style) {
+    style_ = style;
+    Touch();
+  }
 
   // Text and Value are the same string.
   const std::string& Text() const { return text_; }

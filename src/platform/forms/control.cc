@@ -42,10 +42,12 @@ void Control::SetBounds(double left, double top, double width, double height) {
   top_ = top;
   width_ = width;
   height_ = height;
+  Touch();
 }
 
 void Control::SetFontTree(const Font& font) {
   font_ = font;
+  Touch();
   for (auto& child : children_) child->SetFontTree(font);
 }
 
@@ -53,6 +55,7 @@ void Control::Adopt(std::unique_ptr<Control> child) {
   child->parent_ = this;
   child->font_ = font_;
   children_.push_back(std::move(child));
+  Touch();
 }
 
 Control* Control::Find(std::string_view name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -64,14 +65,26 @@ class Control {
   ControlKind Kind() const { return kind_; }
   const std::string& Name() const { return name_; }
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  void SetCaption(std::string caption) {
+    caption_ = std::move(caption);
+    Touch();
+  }
   const std::string& ControlTipText() const { return tip_; }
-  void SetControlTipText(std::string tip) { tip_ = std::move(tip); }
+  void SetControlTipText(std::string tip) {
+    tip_ = std::move(tip);
+    Touch();
+  }
 
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  void SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Touch();
+  }
   bool Visible() const { return visible_; }
-  void SetVisible(bool visible) { visible_ = visible; }
+  void SetVisible(bool visible) {
+    visible_ = visible;
+    Touch();
+  }
   // True when this control and every container above it are visible and enabled, and the
   // page holding it (if any) is the shown one: what a person at the form can act on.
   bool Reachable() const;
@@ -85,7 +98,10 @@ class Control {
 
   // A control takes its container's font when it is added.
   const Font& GetFont() const { return font_; }
-  void SetFont(const Font& font) { font_ = font; }
+  void SetFont(const Font& font) {
+    font_ = font;
+    Touch();
+  }
   // Sets the font of this control and of every control below it.
   void SetFontTree(const Font& font);
 
@@ -119,6 +135,11 @@ class Control {
   // Installs the handler of an event, replacing an earlier one.
   void On(Event event, std::function<void()> handler);
 
+  // A number that grows with every change of this control's properties, value, rows,
+  // selection or children, whoever made it (code or the user-action surface); views compare
+  // it with the number they last drew, so they redraw only what changed.
+  uint64_t Revision() const { return revision_; }
+
   // The control's value state on one line (value, rows, selection), for listings; empty
   // for controls without a value.
   virtual std::string StateText() const { return ""; }
@@ -127,6 +148,8 @@ class Control {
   friend class UserActions;  // the user-action surface raises the user-only events
   // Runs the event's handler, if any, synchronously.
   void Raise(Event event);
+  // Marks a change for views (see Revision); every setter calls it.
+  void Touch() { ++revision_; }
 
  private:
   void Adopt(std::unique_ptr<Control> child);
@@ -142,6 +165,7 @@ class Control {
   Control* parent_ = nullptr;
   std::vector<std::unique_ptr<Control>> children_;
   std::array<std::function<void()>, 4> handlers_;
+  uint64_t revision_ = 0;
 };
 
 }  // namespace platform::forms

@@ -8,16 +8,19 @@ namespace platform::forms {
 void ListBox::SetMultiSelect(MultiSelect mode) {
   multi_select_ = mode;
   selected_.clear();
+  Touch();
 }
 
 void ListBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) CheckRow(index);
   if (multi_select_ != MultiSelect::Single) {
     list_index_ = index;
+    Touch();
     return;
   }
   if (index == list_index_) return;
   list_index_ = index;
+  Touch();
   Raise(Event::Change);
   if (index >= 0) Raise(Event::Click);
 }
@@ -41,6 +44,7 @@ void ListBox::SetSelected(int index, bool selected) {
   if (Selected(index) == selected) return;
   if (selected_.size() < rows_.size()) selected_.resize(rows_.size(), false);
   selected_[static_cast<size_t>(index)] = selected;
+  Touch();
   Raise(Event::Change);
 }
 
@@ -54,6 +58,7 @@ void ListBox::SelectOnly(int index) {
   bool changed = !Selected(index) || SelectedCount() != 1;
   selected_.assign(rows_.size(), false);
   selected_[static_cast<size_t>(index)] = true;
+  Touch();
   if (changed) Raise(Event::Change);
 }
 
@@ -87,6 +92,7 @@ void ListBox::Clear() {
   rows_.clear();
   selected_.clear();
   list_index_ = -1;
+  TouchRows();
   if (had_selection) Raise(Event::Change);
 }
 

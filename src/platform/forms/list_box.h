@@ -18,7 +18,10 @@ class ListBox : public ListControl {
   MultiSelect GetMultiSelect() const { return multi_select_; }
   void SetMultiSelect(MultiSelect mode);
   ListStyle GetListStyle() const { return list_style_; }
-  void SetListStyle(ListStyle style) { list_style_ = style; }
+  void SetListStyle(ListStyle style) {
+    list_style_ = style;
+    Touch();
+  }
 
   // Single selection: selects row `index` (-1: none); when the selection changes, raises
   // Change and then (for a row) Click. Multiple selection: moves the focus row only, with no

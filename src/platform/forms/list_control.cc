@@ -26,20 +26,24 @@ void ListControl::SetList(int row, int column, std::string text) {
   auto& cells = rows_[static_cast<size_t>(row)];
   if (cells.size() <= static_cast<size_t>(column)) cells.resize(static_cast<size_t>(column) + 1);
   cells[static_cast<size_t>(column)] = std::move(text);
+  TouchRows();
 }
 
 void ListControl::AddItem(std::string text, int index) {
   if (index < 0 || index >= ListCount()) {
     rows_.push_back({std::move(text)});
+    TouchRows();
     return;
   }
   rows_.insert(rows_.begin() + index, std::vector<std::string>{std::move(text)});
   if (list_index_ >= index) ++list_index_;
+  TouchRows();
 }
 
 void ListControl::RemoveItem(int index) {
   CheckRow(index);
   rows_.erase(rows_.begin() + index);
+  TouchRows();
 }
 
 int ListControl::FindRow(std::string_view text) const {

@@ -2,6 +2,7 @@
 // AddItem, RemoveItem, Clear, ListCount, ListIndex).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ class ListControl : public Control {
  public:
   int ColumnCount() const { return column_count_; }
   // At least 1; rows keep their cells, listings show the first ColumnCount columns.
-  void SetColumnCount(int count) { column_count_ = count < 1 ? 1 : count; }
+  void SetColumnCount(int count) {
+    column_count_ = count < 1 ? 1 : count;
+    TouchRows();
+  }
 
   int ListCount() const { return static_cast<int>(rows_.size()); }
   // Cell (row, column), 0-based. "" for a column the row has never been given. Throws
@@ -36,6 +40,10 @@ class ListControl : public Control {
   int ListIndex() const { return list_index_; }
   virtual void SetListIndex(int index) = 0;
 
+  // Like Revision, but grows only when the rows or the column count change: a view of a long
+  // list rebuilds its rows only then, not on every change of the selection.
+  uint64_t RowsRevision() const { return rows_revision_; }
+
   // The first row whose first column equals `text` exactly; -1 when none.
   int FindRow(std::string_view text) const;
 
@@ -44,12 +52,18 @@ class ListControl : public Control {
   void CheckRow(int row) const;
   // Appends the rows ("rows=[a|b, c|d]") to a listing.
   void AppendRows(std::string& out) const;
+  // Marks a change of the rows (and so of the control).
+  void TouchRows() {
+    ++rows_revision_;
+    Touch();
+  }
 
   std::vector<std::vector<std::string>> rows_;
   int list_index_ = -1;
 
  private:
   int column_count_ = 1;
+  uint64_t rows_revision_ = 0;
 };
 
 }  // namespace platform::forms

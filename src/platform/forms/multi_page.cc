@@ -7,6 +7,7 @@ Page& MultiPage::AddPage(std::string name, std::string caption) {
   Page& page = Add<Page>(std::move(name));
   page.SetCaption(std::move(caption));
   if (value_ < 0) value_ = 0;
+  Touch();
   return page;
 }
 
@@ -21,6 +22,7 @@ void MultiPage::SetValue(int index) {
   Pages(index);
   if (index == value_) return;
   value_ = index;
+  Touch();
   Raise(Event::Change);
 }
 

@@ -10,10 +10,14 @@ const std::string& TabStrip::TabCaption(int index) const {
   return tabs_[static_cast<size_t>(index)];
 }
 
-void TabStrip::AddTab(std::string caption) { tabs_.push_back(std::move(caption)); }
+void TabStrip::AddTab(std::string caption) {
+  tabs_.push_back(std::move(caption));
+  Touch();
+}
 
 void TabStrip::ClearTabs() {
   tabs_.clear();
+  Touch();
   if (value_ < 0) return;
   value_ = -1;
   Raise(Event::Change);
@@ -24,6 +28,7 @@ void TabStrip::SetValue(int index) {
   if (index != -1) TabCaption(index);
   if (index == value_) return;
   value_ = index;
+  Touch();
   Raise(Event::Change);
   Raise(Event::Click);
 }

@@ -15,9 +15,15 @@ class TabStrip : public Control {
   explicit TabStrip(std::string name) : Control(ControlKind::TabStrip, std::move(name)) {}
 
   TabStyle Style() const { return style_; }
-  void SetStyle(TabStyle style) { style_ = style; }
+  void SetStyle(TabStyle style) {
+    style_ = style;
+    Touch();
+  }
   bool MultiRow() const { return multi_row_; }
-  void SetMultiRow(bool on) { multi_row_ = on; }
+  void SetMultiRow(bool on) {
+    multi_row_ = on;
+    Touch();
+  }
 
   int TabCount() const { return static_cast<int>(tabs_.size()); }
   const std::string& TabCaption(int index) const;  // throws FormsError outside

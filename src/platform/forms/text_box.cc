@@ -8,6 +8,7 @@ namespace platform::forms {
 void TextBox::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  Touch();
   Raise(Event::Change);
 }
 

@@ -19,11 +19,20 @@ class TextBox : public Control {
 
   // A locked box refuses the user's typing (UserActions), not code.
   bool Locked() const { return locked_; }
-  void SetLocked(bool locked) { locked_ = locked; }
+  void SetLocked(bool locked) {
+    locked_ = locked;
+    Touch();
+  }
   bool MultiLine() const { return multi_line_; }
-  void SetMultiLine(bool on) { multi_line_ = on; }
+  void SetMultiLine(bool on) {
+    multi_line_ = on;
+    Touch();
+  }
   ScrollBars GetScrollBars() const { return scroll_bars_; }
-  void SetScrollBars(ScrollBars bars) { scroll_bars_ = bars; }
+  void SetScrollBars(ScrollBars bars) {
+    scroll_bars_ = bars;
+    Touch();
+  }
 
   std::string StateText() const override;
 

@@ -31,7 +31,10 @@ class UserForm : public Control, public platform::excel::ModalForm {
 
   // The control that has the focus; nullptr before any control took it.
   Control* ActiveControl() const { return active_; }
-  void SetActiveControl(Control* control) { active_ = control; }
+  void SetActiveControl(Control* control) {
+    active_ = control;
+    Touch();
+  }
 
  private:
   bool in_session_ = false;

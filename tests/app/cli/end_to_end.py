@@ -6,7 +6,9 @@ import fcntl
 import io
 import json
 import os
+import resource
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -629,6 +631,8 @@ class Check(WorkbookTest):
             "workbook name",
             'table 7 "Меню", TableActiveMenu (_Config_!G8): the active menu Меню1 is no '
             "workbook name",
+            'table 7 "Меню", Address (_Config_!B8): the table is a data menu, whose entries '
+            "come from a single column, but its output name Итоги covers 2 columns",
             'table 8 "Меню2", TableOutputHShift (_Config_!I9): interactive output with both '
             "offsets 0",
             'table 8 "Меню2", TableCaption (_Config_!N9): table 7 has the same caption "Общая"',
@@ -660,6 +664,117 @@ class Check(WorkbookTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn('QuerySource (_Config_!BJ2): the connection Архив does not open',
                       result.stdout)
+
+
+class CheckPrepares(WorkbookTest):
+    """check prepares every query on its own connection without running it: the workbook's
+    queries always, those on a connection of the list (a real SQLite database through its
+    ODBC driver) with --connect; and a data menu must be fed a single column."""
+
+    def test_queries_prepare_where_they_run(self):
+        db_path = os.path.join(self.dir, "store.db")
+        db = sqlite3.connect(db_path)
+        db.execute("CREATE TABLE goods (name TEXT, price REAL)")
+        db.execute("INSERT INTO goods VALUES ('чай', 10)")
+        db.commit()
+        db.close()
+        book = Book()
+        add_name(book.wb, "Меню", "'Отчёт'!$A$1:$A$9")
+        add_name(book.wb, "Выбор", "'Отчёт'!$H$1")
+        book.config["C1"] = "Склад^Driver=SQLite3;Database=" + db_path
+        book.table(1, "Меню", "Меню")
+        book.config.cell(2, 7, "Выбор")
+        store = "False;;;False;False;False;Склад;False"
+        cases = [  # (query, source, SQL, the problem, or None when it prepares)
+            (1, "", "SELECT Город FROM [Данные$]", None),
+            (2, "", "SELECT Город, Сумма FROM [Данные$]",
+             "the table is a data menu, whose entries come from a single column, but the "
+             "query returns 2 columns"),
+            (3, store, "SELECT name FROM goods", None),
+            (4, store, "SELECT missing FROM goods", "the query does not prepare: The driver "
+             "refused the query: [SQLite]no such column: missing"),
+            (5, store, "SELECT name FROM nowhere", "no such table: nowhere"),
+            (6, store, "SELECT name FROM goods WHERE", "[SQLite]incomplete input"),
+            (7, store, "SELECT name, price FROM goods", "but the query returns 2 columns"),
+        ]
+        for number, source, sql, _ in cases:
+            book.query(1, number, sql)
+            if source:
+                book.config.cell(2, block_column(number, 12), source)
+        book.save(self.path)
+        # The connection's queries wait for --connect.
+        plain = run("check", self.path, check=False)
+        self.assertEqual(plain.returncode, 1)
+        self.assertEqual(len(plain.stdout.splitlines()), 1, plain.stdout)
+        self.assertIn('query 2 "Запрос2", Query (_Config_!BN2): ' + cases[1][3], plain.stdout)
+        result = run("check", self.path, "--connect", check=False)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stdout.splitlines()
+        for number, _, sql, problem in cases:
+            with self.subTest(sql=sql):
+                mine = [line for line in lines if 'query %d "' % number in line]
+                if problem is None:
+                    self.assertEqual(mine, [])
+                else:
+                    self.assertEqual(len(mine), 1, result.stdout)
+                    self.assertIn(problem, mine[0])
+        # Nothing ran: the database is as it was, and the workbook was not written.
+        self.assertEqual(sqlite3.connect(db_path).execute("SELECT COUNT(*) FROM goods")
+                         .fetchone()[0], 1)
+
+
+class SqlStreams(WorkbookTest):
+    """sql writes CSV and JSON lines as the records come and preview counts the records it
+    does not show as they come: a million records go through within a memory limit that an
+    aligned table of the same result does not fit in, and that says so in the user's
+    words."""
+
+    def test_a_million_records_within_a_small_memory_limit(self):
+        wb = openpyxl.Workbook()
+        for title in ("A", "B"):
+            ws = wb.create_sheet(title)
+            ws.append(("N", "T"))
+            for i in range(1, 1001):
+                ws.append((i, "строка %d" % i))
+        del wb["Sheet"]
+        wb.save(self.path)
+        sql = "SELECT a.N, a.T, b.T AS T2 FROM [A$] AS a, [B$] AS b"
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+
+        def lumora(*args):
+            return subprocess.run([LUMORA, *args], capture_output=True, preexec_fn=limited,
+                                  timeout=120)
+
+        for fmt in ("csv", "jsonl"):
+            with self.subTest(format=fmt):
+                result = lumora("sql", self.path, sql, "--format", fmt)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                out = result.stdout.decode()
+                self.assertEqual(out.count("\n"), 1000000 + (fmt == "csv"))
+                last = out[out.rstrip("\n").rfind("\n") + 1:].rstrip("\n")
+                self.assertEqual(last, "1000,строка 1000,строка 1000" if fmt == "csv" else
+                                 '{"N": 1000, "T": "строка 1000", "T2": "строка 1000"}')
+        # preview shows 29 of the million and counts the rest as the cursor moves.
+        config = wb.create_sheet("_Config_")
+        config.sheet_state = "veryHidden"
+        config.cell(2, 1, "Все")
+        config.cell(2, 2, "A$")
+        config.cell(2, block_column(1, 4), sql)
+        config.cell(2, block_column(1, 11), True)
+        config.cell(2, block_column(1, 12), options())
+        wb.save(self.path)
+        preview = lumora("preview", self.path, "-t", "1", "-q", "1", "-f", "csv")
+        self.assertEqual(preview.returncode, 0, preview.stderr)
+        self.assertEqual(len(preview.stdout.decode().splitlines()), 30)
+        self.assertIn("showing the first 29 of 1000000 records", preview.stderr.decode())
+        table = lumora("sql", self.path, sql)
+        self.assertEqual(table.returncode, 1)
+        self.assertIn("there is not enough memory to hold the result for an aligned table; "
+                      "--format csv, json or jsonl write the records as they come",
+                      table.stderr.decode())
+        self.assertNotIn("bad_alloc", table.stderr.decode())
 
 
 class DryRun(WorkbookTest):

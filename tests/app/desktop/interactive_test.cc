@@ -24,13 +24,7 @@ QStringList MenuTitles(QMenuBar& bar) {
 }
 
 QAction* FindItem(QMenuBar& bar, const QString& menu, const QString& item) {
-  for (QAction* action : bar.actions()) {
-    if (action->text() != menu || action->menu() == nullptr) continue;
-    for (QAction* entry : action->menu()->actions()) {
-      if (entry->text() == item) return entry;
-    }
-  }
-  return nullptr;
+  return FindMenuItem(bar, menu, item);
 }
 
 TEST_F(DesktopTest, TheAddInsMenuIsDrawnBesideTheHostsAndAnswersClicks) {

@@ -117,8 +117,8 @@ TEST(ErrorsTest, DeepNestingIsRefusedWithTheLimit) {
       {"SELECT 1 FROM Итоги" + Repeat(" = 1", 3),
        "Syntax error at line 1, column 21: expected the end of the statement but found '='."},
       {"SELECT " + Repeat("IIf(1 = 1, ", 31) + "1" + Repeat(", 0)", 31) + " FROM Итоги",
-       "The query is too complex: its expressions nest too deeply for the query engine (parser "
-       "stack overflow). Nest them less deeply or split the query."},
+       "The query is too complex: its expressions nest too deeply for the query engine. Nest "
+       "them less deeply or split the query."},
   };
   for (const auto& [sql, message] : cases) ExpectError(sql, message);
 }

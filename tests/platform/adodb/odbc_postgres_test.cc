@@ -317,6 +317,52 @@ TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {
   }
 }
 
+// Describe prepares on the server without running: a statement that would fail only when it
+// runs (a division by zero) describes; one naming what does not exist is refused.
+TEST_F(OdbcPostgresTest, DescribePreparesWithoutRunning) {
+  Provider& provider = connection_.ActiveProvider();
+  std::vector<ResultField> fields = provider.Describe("SELECT id, 1 / (id - id) AS ratio FROM types");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].name, "id");
+  EXPECT_EQ(fields[1].name, "ratio");
+  EXPECT_THROW(Query("SELECT id, 1 / (id - id) AS ratio FROM types"), AdoError);
+  const std::pair<const char*, const char*> refused[] = {
+      {"SELECT nope FROM types", "nope"},
+      {"SELECT * FROM missing_table", "missing_table"},
+      {"SELECT FROM WHERE", "syntax error"},
+  };
+  for (const auto& [sql, named] : refused) {
+    SCOPED_TRACE(sql);
+    try {
+      provider.Describe(sql);
+      ADD_FAILURE() << "described";
+    } catch (const AdoError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("The driver refused the query: ", 0), 0u) << message;
+      EXPECT_NE(message.find(named), std::string::npos) << message;
+    }
+  }
+}
+
+// The column schema through SQLColumns on the server: the editor's field lists of a source
+// on this connection ("select top 1" is not PostgreSQL's dialect).
+TEST_F(OdbcPostgresTest, OpenSchemaListsTheFieldsOfATable) {
+  auto fields = [&](const char* table) {
+    std::string out;
+    auto rs = connection_.OpenSchema(SchemaKind::Columns, {Variant(), Variant(), Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+      out += (out.empty() ? "" : " ") +
+             excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) + ":" +
+             excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
+    }
+    return out;
+  };
+  EXPECT_EQ(fields("Склад"), "Код:1 Имя:2 Оклад:3");
+  EXPECT_EQ(fields("Сотрудники"),
+            "Код:1 Имя:2 Отдел:3 Оклад:4 Ставка:5 Дата приёма:6 Изменено:7 Активен:8");
+  EXPECT_EQ(fields("нет_такой"), "");
+}
+
 TEST_F(OdbcPostgresTest, ServerThatNeverAnswersTimesOut) {
   SilentServer silent;
   ASSERT_NE(silent.Port(), 0);

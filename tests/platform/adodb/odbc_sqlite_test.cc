@@ -90,6 +90,33 @@ TEST_F(OdbcSqliteTest, TypesValuesAndNulls) {
   EXPECT_EQ(got, expected);
 }
 
+// The server-side cursor fetches from the driver as it moves: the same records as the
+// client-side one, again after MoveFirst, and to the end after the connection is closed.
+TEST_F(OdbcSqliteTest, ServerCursorFetchesAsItMoves) {
+  const std::string sql = "SELECT \"Код\", \"Название\" FROM \"Товары\" ORDER BY \"Код\"";
+  auto walk = [](Recordset& rs) {
+    std::vector<std::vector<Variant>> seen;
+    for (; !rs.Eof(); rs.MoveNext()) seen.push_back({rs.FieldValue(0), rs.FieldValue(1)});
+    return seen;
+  };
+  auto client = Query(sql);
+  const std::vector<std::vector<Variant>> expected = walk(*client);
+  ASSERT_EQ(expected.size(), 3u);
+  Recordset server;
+  server.Open(sql, connection_);
+  EXPECT_EQ(server.GetFields().Item(0).Type(), DataType::Integer);
+  EXPECT_EQ(walk(server), expected);
+  server.MoveFirst();
+  server.MoveNext();
+  connection_.Close();
+  EXPECT_EQ(walk(server),
+            std::vector<std::vector<Variant>>(expected.begin() + 1, expected.end()));
+  server.Close();
+  Recordset failing;
+  connection_.Open(connection_string_);
+  EXPECT_THROW(failing.Open("SELECT nope FROM \"Товары\"", connection_), AdoError);
+}
+
 TEST_F(OdbcSqliteTest, SqlOfTheDriversDialectWithCyrillicText) {
   auto rs = Query(
       "SELECT \"Название\" || '!' AS \"Итог\", count(*) AS n FROM \"Товары\" "
@@ -183,6 +210,31 @@ TEST_F(OdbcSqliteTest, OpenSchemaListsTablesAndViews) {
   EXPECT_EQ(listed(connection_.OpenSchema(SchemaKind::Tables,
                                           {Variant(), Variant(), Variant(), Variant("Table")})),
             (std::vector<std::string>{"Товары TABLE"}));
+}
+
+// The column schema through SQLColumns: the fields of a table or view in order, a name with
+// "_" taken as itself and not as a pattern, nothing for a table that does not exist.
+TEST_F(OdbcSqliteTest, OpenSchemaListsTheFieldsOfATable) {
+  Recordset made;
+  made.Open("CREATE TABLE \"a_b\" (x INTEGER)", connection_);
+  Recordset other;
+  other.Open("CREATE TABLE \"aXb\" (y INTEGER)", connection_);
+  auto fields = [&](const char* table) {
+    std::vector<std::string> out;
+    auto rs = connection_.OpenSchema(SchemaKind::Columns, {Variant(), Variant(), Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+      out.push_back(excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) + ":" +
+                    excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value()));
+    }
+    return out;
+  };
+  EXPECT_EQ(fields("Дорогие").size(), 10u);
+  const std::vector<std::string> goods = fields("Товары");
+  ASSERT_EQ(goods.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(goods.begin(), goods.begin() + 3),
+            (std::vector<std::string>{"Код:1", "Название:2", "Цена:3"}));
+  EXPECT_EQ(fields("a_b"), (std::vector<std::string>{"x:1"}));
+  EXPECT_TRUE(fields("Нет").empty());
 }
 
 TEST_F(OdbcSqliteTest, ErrorsCarryTheDriversMessage) {

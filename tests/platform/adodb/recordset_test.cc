@@ -1,5 +1,6 @@
-// Connection and Recordset: state, cursor movement, record count with a client-side cursor,
-// fields, the table schema, the row source of CopyFromRecordset, and lazy table loading.
+// Connection and Recordset: state, cursor movement on both cursors, record count with a
+// client-side cursor, fields, the table schema, the row source of CopyFromRecordset, and lazy
+// table loading.
 #include "platform/adodb/recordset.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,49 @@ TEST_F(RecordsetTest, IsARowSource) {
     seen.push_back(Show(rows.FieldValue(0)) + " " + Show(rows.FieldValue(1)));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"'ЁЛКИ' True", "'Самара' False"}));
+}
+
+// The server-side cursor reads the records from the engine as it moves: the same records as
+// the client-side one, MoveFirst after a move runs the query again, and the records stay
+// readable when the connection closes under it.
+TEST_F(RecordsetTest, ServerCursorStreamsTheSameRecords) {
+  const std::string sql = "SELECT Город, Сумма FROM [Продажи$] WHERE Сумма > 40 ORDER BY Сумма";
+  auto walk = [](Recordset& rs) {
+    std::vector<std::string> seen;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      seen.push_back(Show(rs.FieldValue(0)) + " " + Show(rs.GetFields().Item("сумма").Value()));
+    }
+    return seen;
+  };
+  Recordset client;
+  client.SetCursorLocation(CursorLocation::Client);
+  client.Open(sql, connection_);
+  const std::vector<std::string> expected = walk(client);
+  ASSERT_EQ(expected.size(), 4u);
+
+  Recordset server;
+  server.Open(sql, connection_);
+  EXPECT_FALSE(server.Bof());
+  EXPECT_EQ(server.GetFields().Item(1).Type(), DataType::Double);
+  EXPECT_EQ(walk(server), expected);
+  EXPECT_THROW(server.MoveNext(), AdoError);
+  EXPECT_THROW(server.FieldValue(0), AdoError);
+  server.MoveFirst();
+  EXPECT_EQ(walk(server), expected);
+  server.Close();
+
+  Recordset empty;
+  empty.Open("SELECT Город FROM [Продажи$] WHERE Сумма > 1000", connection_);
+  EXPECT_TRUE(empty.Bof());
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_EQ(empty.FieldCount(), 1);
+
+  Recordset outliving;
+  outliving.Open(sql, connection_);
+  outliving.MoveNext();
+  connection_.Close();
+  std::vector<std::string> rest = walk(outliving);
+  EXPECT_EQ(rest, std::vector<std::string>(expected.begin() + 1, expected.end()));
 }
 
 TEST_F(RecordsetTest, ClosedConnectionRefusesQueries) {

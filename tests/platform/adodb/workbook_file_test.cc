@@ -100,8 +100,8 @@ TEST(WorkbookFileTest, SchemaListsEveryTableAsTheHostDoes) {
 TEST(WorkbookFileTest, CachesTheParseUntilTheFileChanges) {
   std::string path = ::testing::TempDir() + "cached_sales.xlsx";
   std::filesystem::copy_file(kSales, path, std::filesystem::copy_options::overwrite_existing);
-  auto first = OpenWorkbookFile(path);
-  EXPECT_EQ(OpenWorkbookFile(path), first);
+  auto first = OpenWorkbookFile(path).tables;
+  EXPECT_EQ(OpenWorkbookFile(path).tables, first);
   // Another file under the same path (different size and time) is read again.
   std::filesystem::copy_file(LUMORA_FIXTURES_DIR "/adodb/make_sales.py", path,
                              std::filesystem::copy_options::overwrite_existing);
@@ -109,7 +109,7 @@ TEST(WorkbookFileTest, CachesTheParseUntilTheFileChanges) {
   std::filesystem::copy_file(kSales, path, std::filesystem::copy_options::overwrite_existing);
   std::filesystem::last_write_time(
       path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
-  EXPECT_NE(OpenWorkbookFile(path), first);
+  EXPECT_NE(OpenWorkbookFile(path).tables, first);
   std::filesystem::remove(path);
 }
 
