@@ -27,6 +27,8 @@ for file in xlsxwriter ours; do
 done
 echo "-- saving"
 echo "$ours_save"; echo "$peer_save"; echo "$py_save"
+# Saving the loaded file again (beside a small second sheet): untouched parts are copied.
+"$bin/xlsx_bench" resave "$work/ours.xlsx"
 get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
 awk -v o="$(get "$ours_save" ours_save_cells_per_s)" -v x="$(get "$peer_save" xlsxwriter_save_cells_per_s)" \
     -v p="$(get "$py_save" openpyxl_save_cells_per_s)" \

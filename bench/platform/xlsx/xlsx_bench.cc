@@ -1,7 +1,7 @@
 // Loads and saves the benchmark workbook with platform::xlsx, and measures the floor (inflating
 // the sheet part plus an XML pass with empty handlers); prints cells per second and memory.
 // Run by run.sh beside openpyxl and libxlsxwriter on the same files.
-//   xlsx_bench save PATH | load PATH | floor PATH
+//   xlsx_bench save PATH | load PATH | floor PATH | resave PATH
 #include <expat.h>
 #include <sys/resource.h>
 #include <zip.h>
@@ -15,6 +15,7 @@
 
 #include "bench/platform/xlsx/bench_data.h"
 #include "platform/excel/application.h"
+#include "platform/excel/range.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/workbook_saver.h"
 
@@ -79,6 +80,40 @@ int Load(const std::string& path) {
   return cells == size_t(kCells) ? 0 : 1;
 }
 
+// Saves of a loaded workbook: the 1,000,000-cell sheet beside a small one, with nothing
+// changed, with only the small sheet changed, and with the large one changed too (every part
+// written anew, as every save did before untouched sheets were copied).
+int Resave(const std::string& path) {
+  platform::excel::Application app;
+  std::string two_sheets = path + ".two.xlsx";
+  {
+    platform::excel::Workbook& book = platform::xlsx::LoadWorkbook(path, app);
+    book.GetWorksheets().Append("Small").Cells(1, 1).SetValue(platform::excel::Variant(1));
+    platform::xlsx::SaveWorkbook(book, two_sheets);
+    app.GetWorkbooks().Close(book);
+  }
+  auto timed_save = [&](const char* label, auto change) {
+    platform::excel::Workbook& book = platform::xlsx::LoadWorkbook(two_sheets, app);
+    change(book);
+    auto start = Clock::now();
+    platform::xlsx::SaveWorkbook(book, path + ".out.xlsx");
+    double seconds = Since(start);
+    app.GetWorkbooks().Close(book);
+    std::printf("RESULT ours_resave_%s_seconds=%.3f\n", label, seconds);
+  };
+  timed_save("unchanged", [](platform::excel::Workbook&) {});
+  timed_save("small_changed", [](platform::excel::Workbook& book) {
+    book.GetWorksheets().Item(2).Cells(2, 1).SetValue(platform::excel::Variant(2));
+  });
+  timed_save("all_changed", [](platform::excel::Workbook& book) {
+    book.GetWorksheets().Item(2).Cells(2, 1).SetValue(platform::excel::Variant(2));
+    book.GetWorksheets().Item(1).Cells(1, 1).SetValue(platform::excel::Variant("changed"));
+  });
+  std::remove(two_sheets.c_str());
+  std::remove((path + ".out.xlsx").c_str());
+  return 0;
+}
+
 void NoStart(void*, const char*, const char**) {}
 void NoEnd(void*, const char*) {}
 void NoText(void*, const char*, int) {}
@@ -115,12 +150,13 @@ int Floor(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: xlsx_bench save|load|floor PATH\n");
+    std::fprintf(stderr, "usage: xlsx_bench save|load|floor|resave PATH\n");
     return 2;
   }
   std::string mode = argv[1];
   if (mode == "save") return Save(argv[2]);
   if (mode == "load") return Load(argv[2]);
   if (mode == "floor") return Floor(argv[2]);
+  if (mode == "resave") return Resave(argv[2]);
   return 2;
 }

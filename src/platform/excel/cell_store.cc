@@ -164,10 +164,12 @@ const Cell* CellStore::Find(int row, int column) const {
 }
 
 Cell* CellStore::Find(int row, int column) {
+  changed_ = true;
   return const_cast<Cell*>(static_cast<const CellStore*>(this)->Find(row, column));
 }
 
 Cell& CellStore::Upsert(int row, int column) {
+  changed_ = true;
   if (row > static_cast<int>(rows_.size())) rows_.resize(row);
   Row& r = rows_[row - 1];
   if (r.empty() || r.back().Column() < column) return r.emplace_back(column);
@@ -178,12 +180,14 @@ Cell& CellStore::Upsert(int row, int column) {
 }
 
 void CellStore::ReserveRow(int row, int columns) {
+  changed_ = true;
   if (row > static_cast<int>(rows_.size())) rows_.resize(row);
   Row& r = rows_[row - 1];
   r.reserve(r.size() + columns);
 }
 
 void CellStore::ReserveRows(int rows) {
+  changed_ = true;
   if (rows > 0) rows_.reserve(static_cast<size_t>(std::min(rows, kMaxRows)));
 }
 
@@ -195,11 +199,13 @@ const CellExtra* CellStore::Extra(int row, int column) const {
 }
 
 CellExtra& CellStore::MutableExtra(int row, int column) {
+  changed_ = true;
   Upsert(row, column).SetHasExtra(true);
   return extras_[Key(row, column)];
 }
 
 void CellStore::DropExtra(int row, int column) {
+  changed_ = true;
   Cell* cell = Find(row, column);
   if (cell == nullptr || !cell->HasExtra()) return;
   cell->SetHasExtra(false);
@@ -207,6 +213,7 @@ void CellStore::DropExtra(int row, int column) {
 }
 
 void CellStore::ForEachIn(const Area& area, const std::function<void(int, Cell&)>& fn) {
+  changed_ = true;
   // The same walk as the const one; the cells it hands out belong to this mutable store.
   static_cast<const CellStore*>(this)->ForEachIn(
       area, [&fn](int row, const Cell& cell) { fn(row, const_cast<Cell&>(cell)); });
@@ -224,6 +231,7 @@ void CellStore::ForEachIn(const Area& area,
 }
 
 void CellStore::ClearArea(const Area& area, bool contents, bool formats) {
+  changed_ = true;
   int last = std::min(area.last_row, static_cast<int>(rows_.size()));
   for (int row = area.first_row; row <= last; ++row) {
     Row& r = rows_[row - 1];
@@ -250,6 +258,7 @@ void CellStore::ClearArea(const Area& area, bool contents, bool formats) {
 }
 
 void CellStore::DeleteRows(int first, int count) {
+  changed_ = true;
   if (first > static_cast<int>(rows_.size()) || count <= 0) return;
   int last = std::min(first + count - 1, static_cast<int>(rows_.size()));
   // Extras are keyed by position: rebuild the keys of the rows that move.

@@ -111,6 +111,13 @@ class CellStore {
   int LastRow() const { return static_cast<int>(rows_.size()); }
   size_t CellCount() const;
 
+  // True once any non-const member ran since the last MarkUnchanged: every way of writing a
+  // cell passes through one, so a store that says false holds what was last loaded (a
+  // non-const Find that only read counts too: wrongly "changed" costs a save some time,
+  // wrongly "unchanged" would lose data).
+  bool Changed() const { return changed_; }
+  void MarkUnchanged() { changed_ = false; }
+
  private:
   using Row = std::vector<Cell>;
   static uint64_t Key(int row, int column) {
@@ -121,6 +128,7 @@ class CellStore {
 
   std::vector<Row> rows_;  // rows_[r - 1] holds row r, cells sorted by column
   std::unordered_map<uint64_t, CellExtra> extras_;
+  bool changed_ = false;
 };
 
 }  // namespace platform::excel

@@ -162,6 +162,7 @@ Range Worksheet::UsedRange() {
 }
 
 void Worksheet::SetAutoFilterMode(bool on) {
+  changed_ = true;
   if (on) return;  // the host only lets this be switched off
   autofilter_.reset();
   for (int i = workbook_->GetNames().Count(); i >= 1; --i) {
@@ -170,7 +171,10 @@ void Worksheet::SetAutoFilterMode(bool on) {
   }
 }
 
-void Worksheet::SetAutoFilterArea(const Area& area) { autofilter_ = area; }
+void Worksheet::SetAutoFilterArea(const Area& area) {
+  autofilter_ = area;
+  changed_ = true;
+}
 
 std::optional<Area> Worksheet::MergedAreaAt(int row, int column) const {
   for (const Area& a : merged_) {
@@ -180,6 +184,7 @@ std::optional<Area> Worksheet::MergedAreaAt(int row, int column) const {
 }
 
 void Worksheet::AddMergedArea(const Area& area) {
+  changed_ = true;
   for (const Area& a : merged_) {
     if (IntersectAreas(a, area)) {
       Refuse("Cannot merge " + AbsoluteAddress(area) + ": it overlaps the merged block " +
@@ -190,6 +195,7 @@ void Worksheet::AddMergedArea(const Area& area) {
 }
 
 void Worksheet::AddMergedAreas(const std::vector<Area>& areas) {
+  changed_ = true;
   std::vector<Area> all = merged_;
   all.insert(all.end(), areas.begin(), areas.end());
   std::vector<size_t> order(all.size());
@@ -224,16 +230,19 @@ void Worksheet::AddMergedAreas(const std::vector<Area>& areas) {
 }
 
 void Worksheet::RemoveMergedAreasIn(const Area& area) {
+  changed_ = true;
   std::erase_if(merged_, [&](const Area& a) { return IntersectAreas(a, area).has_value(); });
 }
 
 void Worksheet::SetSelection(const Area& area, int active_row, int active_column) {
+  changed_ = true;
   selection_ = area;
   active_row_ = active_row;
   active_column_ = active_column;
 }
 
 void Worksheet::DeleteRows(int first_row, int count) {
+  changed_ = true;
   store_.DeleteRows(first_row, count);
   std::vector<Area> merged;
   for (const Area& a : merged_) {

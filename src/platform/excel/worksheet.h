@@ -74,7 +74,10 @@ class Worksheet {
   const std::optional<Area>& AutoFilterArea() const { return autofilter_; }
   void SetAutoFilterArea(const Area& area);
   bool EnableAutoFilter() const { return enable_autofilter_; }
-  void SetEnableAutoFilter(bool on) { enable_autofilter_ = on; }
+  void SetEnableAutoFilter(bool on) {
+    enable_autofilter_ = on;
+    changed_ = true;
+  }
 
   const std::vector<Area>& MergedAreas() const { return merged_; }
   // The merged area holding the cell, if any.
@@ -86,11 +89,17 @@ class Worksheet {
   void RemoveMergedAreasIn(const Area& area);
 
   const std::vector<ListValidation>& Validations() const { return validations_; }
-  std::vector<ListValidation>& MutableValidations() { return validations_; }
+  std::vector<ListValidation>& MutableValidations() {
+    changed_ = true;
+    return validations_;
+  }
 
   // Column widths in the host's character units; columns without an entry have the default.
   const std::map<int, double>& ColumnWidths() const { return column_widths_; }
-  void SetColumnWidth(int column, double width) { column_widths_[column] = width; }
+  void SetColumnWidth(int column, double width) {
+    column_widths_[column] = width;
+    changed_ = true;
+  }
 
   const Area& SelectionArea() const { return selection_; }
   int ActiveCellRow() const { return active_row_; }
@@ -106,6 +115,17 @@ class Worksheet {
   // Deletes whole rows, moving cells, merged areas, validations, the autofilter and names.
   void DeleteRows(int first_row, int count);
 
+  // True when the sheet's contents (cells, merged areas, validations, autofilter, column
+  // widths, selection) may differ from what the file layer loaded: every mutating member of
+  // the sheet and of its cell store sets it. Its name, visibility and place in the workbook
+  // do not count. A sheet the program added is changed from the start.
+  bool ChangedSinceLoad() const { return changed_ || store_.Changed(); }
+  // The file layer calls this once it has loaded the sheet.
+  void MarkLoaded() {
+    changed_ = false;
+    store_.MarkUnchanged();
+  }
+
  private:
   Workbook* workbook_;
   std::string name_;
@@ -120,6 +140,7 @@ class Worksheet {
   int active_row_ = 1;
   int active_column_ = 1;
   std::unique_ptr<SheetFileState> file_state_;
+  bool changed_ = true;
 };
 
 // True when the text is a sheet name the host accepts (see Worksheet::SetName), ignoring

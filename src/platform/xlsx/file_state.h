@@ -46,6 +46,10 @@ class SheetState : public excel::SheetFileState {
   int loaded_active_column = 1;
   std::map<int, double> loaded_widths;
   size_t formula_cells = 0;  // cells that carried a formula when loaded
+  // The shared texts the loaded cells refer to (by item; empty when none) and how many cells
+  // do: a save that copies the part as it was keeps these items where they were.
+  std::vector<bool> shared_texts;
+  uint64_t shared_text_cells = 0;
   // Shared formula groups: group index -> master cell (row, column).
   std::map<int, std::pair<int, int>> shared_masters;
 };

@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/xlsx/parallel_deflate.h"
+
 struct zip;
 struct zip_source;
 
@@ -18,8 +20,11 @@ class PackageWriter {
   PackageWriter(const PackageWriter&) = delete;
   PackageWriter& operator=(const PackageWriter&) = delete;
 
-  // Adds a part with the given contents. Throws PartError.
+  // Adds a part with the given contents. Large parts are compressed at once on two threads
+  // (and their markup freed); the others when the archive is written. Throws PartError.
   void Add(const std::string& name, std::string contents);
+  // Adds a part compressed beforehand (DeflateInParallel). Throws PartError.
+  void AddDeflated(const std::string& name, DeflatedPart part);
   // Copies entry `index` of an open archive unchanged. Throws PartError.
   void Copy(const std::string& name, zip* source, int64_t index);
   // Closes the archive and returns its bytes. Throws PartError.
@@ -30,6 +35,12 @@ class PackageWriter {
   zip_source* buffer_ = nullptr;
   zip* archive_ = nullptr;
   std::deque<std::string> contents_;  // kept alive until the archive is written
+  struct Precompressed {
+    DeflatedPart part;
+    size_t offset = 0;  // read position
+  };
+  std::deque<Precompressed> precompressed_;
+  static int64_t ServePrecompressed(void* user, void* data, uint64_t length, int command);
 };
 
 }  // namespace platform::xlsx

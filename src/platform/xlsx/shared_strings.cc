@@ -104,18 +104,47 @@ SharedStringTable ReadSharedStrings(Package& package, const std::string& part) {
   return table;
 }
 
+uint32_t SharedStringsWriter::Place(std::string_view text, bool rich) {
+  if (free_.empty()) {
+    order_.push_back({std::string(text), rich});
+    return static_cast<uint32_t>(order_.size() - 1);
+  }
+  uint32_t slot = free_.back();
+  free_.pop_back();
+  order_[slot] = {std::string(text), rich};
+  return slot;
+}
+
 uint32_t SharedStringsWriter::Index(std::string_view text) {
   ++references_;
-  auto [it, added] = plain_.try_emplace(std::string(text), static_cast<uint32_t>(order_.size()));
-  if (added) order_.push_back({it->first, false});
+  auto [it, added] = plain_.try_emplace(std::string(text), 0);
+  if (added) it->second = Place(text, false);
   return it->second;
 }
 
 uint32_t SharedStringsWriter::RichIndex(const std::string& markup) {
   ++references_;
-  auto [it, added] = rich_.try_emplace(markup, static_cast<uint32_t>(order_.size()));
-  if (added) order_.push_back({markup, true});
+  auto [it, added] = rich_.try_emplace(markup, 0);
+  if (added) it->second = Place(markup, true);
   return it->second;
+}
+
+void SharedStringsWriter::KeepLoaded(const SharedStringTable& table, const std::vector<bool>& used,
+                                     uint64_t references) {
+  // The kept items are not looked up: a new text equal to one of them gets an item of its
+  // own, which costs a few bytes, where hashing a table of hundreds of thousands of texts
+  // would cost more than the copy saves.
+  references_ += references;
+  order_.assign(table.Size(), Item{"", false});
+  for (size_t i = table.Size(); i-- > 0;) {
+    if (i >= used.size() || !used[i]) {
+      free_.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    auto rich = table.rich_markup.find(static_cast<uint32_t>(i));
+    order_[i] = rich != table.rich_markup.end() ? Item{rich->second, true}
+                                                : Item{std::string(table.Text(i)), false};
+  }
 }
 
 std::string SharedStringsWriter::Write(const std::string& namespace_uri) const {

@@ -45,6 +45,13 @@ class SharedStringsWriter {
   uint32_t Index(std::string_view text);
   // The index of a rich item given its inner markup (as ReadSharedStrings keeps it).
   uint32_t RichIndex(const std::string& markup);
+  // Keeps the items of the loaded `table` marked in `used` at their indices, for sheet parts
+  // copied as they were, which refer to them by index; `references` counts those parts'
+  // cells. Call before any Index or RichIndex: the items not kept become free slots, which
+  // new texts fill before the table grows (so repeated saves do not pile up dead texts); a
+  // new text equal to a kept one gets its own item.
+  void KeepLoaded(const SharedStringTable& table, const std::vector<bool>& used,
+                  uint64_t references);
   size_t Count() const { return order_.size(); }
   uint64_t References() const { return references_; }
   // `prefix` is the element prefix ("" or "x:") and `namespace_uri` the main namespace.
@@ -55,9 +62,11 @@ class SharedStringsWriter {
     std::string text;  // plain text, or the inner markup of a rich item
     bool rich;
   };
+  uint32_t Place(std::string_view text, bool rich);
   std::unordered_map<std::string, uint32_t> plain_;
   std::unordered_map<std::string, uint32_t> rich_;
   std::vector<Item> order_;
+  std::vector<uint32_t> free_;  // free slots, the lowest last
   uint64_t references_ = 0;
 };
 

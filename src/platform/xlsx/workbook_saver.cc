@@ -11,6 +11,7 @@
 #include "platform/xlsx/file_state.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/package_writer.h"
+#include "platform/xlsx/parallel_deflate.h"
 #include "platform/xlsx/shared_strings.h"
 #include "platform/xlsx/workbook_part.h"
 #include "platform/xlsx/worksheet_part.h"
@@ -111,6 +112,10 @@ class Saver {
     std::set<std::string> written_sheet_parts;
     size_t loaded_formulas = 0;
     const auto& sheets = book_.GetWorksheets();
+    std::set<const excel::Worksheet*> copied = CopiedSheets(original.get());
+    // With every sheet copied the loaded shared texts are exactly what the parts refer to.
+    bool all_copied = copied.size() == static_cast<size_t>(sheets.Count());
+    if (!all_copied) KeepSharedTexts(copied, original.get(), state, shared_strings);
     for (int i = 1; i <= sheets.Count(); ++i) {
       const excel::Worksheet& sheet = sheets.Item(i);
       const auto* sheet_state = dynamic_cast<const SheetState*>(sheet.FileState());
@@ -144,7 +149,18 @@ class Saver {
         case excel::SheetVisibility::VeryHidden: element.SetAttr("state", "veryHidden"); break;
       }
       context.active = &sheet == book_.ActiveSheet();
-      parts_.emplace_back(part, WriteWorksheet(context, sheet, sheet_state));
+      if (copied.count(&sheet) > 0) {
+        // Its part goes over as the loaded file's compressed entry, with the original order.
+        context.raw_formula_cells += sheet_state->formula_cells;
+      } else {
+        std::string markup = WriteWorksheet(context, sheet, sheet_state);
+        if (markup.size() >= kParallelDeflateBytes) {
+          // Compressed now, so that only one large sheet's markup is held at a time.
+          deflated_[Lower(part)] = DeflateInParallel(markup, options_.compression_level);
+          markup = std::string();
+        }
+        parts_.emplace_back(part, std::move(markup));
+      }
       sheet_index[&sheet] = static_cast<int>(sheet_elements.size());
       if (sheet_state != nullptr) file_index[sheet_state->serial] = static_cast<int>(sheet_elements.size());
       sheet_elements.push_back(std::move(element));
@@ -195,7 +211,12 @@ class Saver {
       }
     }
 
-    if (shared_strings.Count() > 0 || !state.shared_strings_part.empty()) {
+    bool keep_shared_strings = all_copied && original && !state.shared_strings_part.empty() &&
+                               original->Has(state.shared_strings_part) &&
+                               rels.FindByKind("sharedStrings") != nullptr;
+    if (keep_shared_strings) {
+      // copied with the other parts the saver does not write
+    } else if (shared_strings.Count() > 0 || !state.shared_strings_part.empty()) {
       std::string part = state.shared_strings_part;
       if (part.empty() || rels.FindByKind("sharedStrings") == nullptr) {
         part = FreePart(taken, "xl/sharedStrings", ".xml");
@@ -234,25 +255,79 @@ class Saver {
         written.insert(key);
         if (auto found = new_parts.find(key); found != new_parts.end()) {
           auto& [part, contents] = parts_[found->second];
-          writer.Add(part, std::move(contents));
+          AddPart(writer, part, std::move(contents));
         } else {
           writer.Copy(name, original->Archive(), static_cast<int64_t>(index));
         }
       }
     }
     for (auto& [part, contents] : parts_) {
-      if (written.insert(Lower(part)).second) writer.Add(part, std::move(contents));
+      if (written.insert(Lower(part)).second) AddPart(writer, part, std::move(contents));
     }
     return writer.Finish();
   }
 
  private:
+  void AddPart(PackageWriter& writer, const std::string& part, std::string contents) {
+    if (auto found = deflated_.find(Lower(part)); found != deflated_.end()) {
+      writer.AddDeflated(part, std::move(found->second));
+    } else {
+      writer.Add(part, std::move(contents));
+    }
+  }
+
   static std::string FreePart(std::set<std::string>& taken, const std::string& stem,
                               const std::string& extension) {
     std::string part = stem + extension;
     for (int n = 2; taken.count(Lower(part)) > 0; ++n) part = stem + std::to_string(n) + extension;
     taken.insert(Lower(part));
     return part;
+  }
+
+  // The loaded sheets whose parts can be copied as they were: unchanged since loading, still
+  // in the package, and selected as a tab exactly when they were.
+  std::set<const excel::Worksheet*> CopiedSheets(Package* original) const {
+    std::set<const excel::Worksheet*> out;
+    if (original == nullptr) return out;
+    std::set<std::string> parts;
+    const auto& sheets = book_.GetWorksheets();
+    for (int i = 1; i <= sheets.Count(); ++i) {
+      const excel::Worksheet& sheet = sheets.Item(i);
+      const auto* sheet_state = dynamic_cast<const SheetState*>(sheet.FileState());
+      if (sheet_state == nullptr || !parts.insert(Lower(sheet_state->part)).second) continue;
+      if (sheet.ChangedSinceLoad() || !original->Has(sheet_state->part)) continue;
+      if (LoadedTabSelected(*sheet_state) != (&sheet == book_.ActiveSheet())) continue;
+      out.insert(&sheet);
+    }
+    return out;
+  }
+
+  static bool LoadedTabSelected(const SheetState& state) {
+    const XmlNode* views = nullptr;
+    for (const auto& child : state.root.children) {
+      if (!child.IsText() && child.Local() == "sheetViews") views = &child;
+    }
+    const XmlNode* view = views != nullptr ? views->Child("sheetView") : nullptr;
+    if (view == nullptr) return false;
+    std::string selected = view->AttrOr("tabSelected", "0");
+    return selected == "1" || selected == "true";
+  }
+
+  // Copied parts refer to shared texts by their loaded index: those items keep it.
+  static void KeepSharedTexts(const std::set<const excel::Worksheet*>& copied, Package* original,
+                              const WorkbookState& state, SharedStringsWriter& writer) {
+    std::vector<bool> used;
+    uint64_t references = 0;
+    for (const excel::Worksheet* sheet : copied) {
+      const auto& sheet_state = dynamic_cast<const SheetState&>(*sheet->FileState());
+      if (sheet_state.shared_texts.size() > used.size()) used.resize(sheet_state.shared_texts.size());
+      for (size_t i = 0; i < sheet_state.shared_texts.size(); ++i) {
+        if (sheet_state.shared_texts[i]) used[i] = true;
+      }
+      references += sheet_state.shared_text_cells;
+    }
+    if (references == 0) return;
+    writer.KeepLoaded(ReadSharedStrings(*original, state.shared_strings_part), used, references);
   }
 
   std::vector<XmlNode> NameElements(const WorkbookState& state,
@@ -306,6 +381,7 @@ class Saver {
   const SaveOptions& options_;
   std::vector<std::pair<std::string, std::string>> parts_;
   std::set<std::string> dropped_;
+  std::map<std::string, DeflatedPart> deflated_;  // lower-cased part -> compressed markup
 };
 
 }  // namespace

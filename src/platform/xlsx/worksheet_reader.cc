@@ -414,6 +414,9 @@ class WorksheetHandler : public XmlHandler {
                value_.substr(0, 40) + "\", which does not exist");
         }
         AddText(cell, texts.Text(static_cast<size_t>(index)));
+        if (state_.shared_texts.empty()) state_.shared_texts.resize(texts.Size());
+        state_.shared_texts[static_cast<size_t>(index)] = true;
+        ++state_.shared_text_cells;
         auto rich = context_.shared_strings->rich_markup.find(static_cast<uint32_t>(index));
         if (rich != context_.shared_strings->rich_markup.end()) {
           data_.rich = rich->second;
