@@ -1,6 +1,7 @@
 // GridView: layout, keys, selection and the validation drop-down of the cell grid.
 #include "app/desktop/grid_view.h"
 
+#include <utility>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -587,7 +588,7 @@ void GridView::PaintOverflow() {
       // Run on over the empty neighbours until the text fits or a cell holds a value.
       int end = x + width;
       for (int next = column + 1; end - x < needed && next < model_->columnCount(); ++next) {
-        const excel::Cell* neighbour = sheet->Store().Find(row + 1, next + 1);
+        const excel::Cell* neighbour = std::as_const(sheet->Store()).Find(row + 1, next + 1);
         if ((neighbour != nullptr && neighbour->HasValue()) || columnSpan(row, next) != 1 ||
             rowSpan(row, next) != 1) {
           break;

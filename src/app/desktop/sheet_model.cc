@@ -1,6 +1,7 @@
 // SheetModel: reading cells for drawing and editing, and user edits into the object model.
 #include "app/desktop/sheet_model.h"
 
+#include <utility>
 #include <algorithm>
 
 #include "platform/excel/conversions.h"
@@ -74,7 +75,7 @@ void SheetModel::FollowSheet() {
 SheetModel::CellView SheetModel::View(int row, int column, bool for_drawing) {
   CellView view;
   if (sheet_ == nullptr) return view;
-  const excel::Cell* cell = sheet_->Store().Find(row, column);
+  const excel::Cell* cell = std::as_const(sheet_->Store()).Find(row, column);
   if (cell == nullptr) {
     view.paint = &looks_.For(0);
     return view;
@@ -115,7 +116,7 @@ bool SheetModel::Overflows(int row, int column, const CellView& view, int cell_w
       view.paint->horizontal != platform::xlsx::HorizontalAlign::Left) {
     return false;
   }
-  const excel::Cell* next = sheet_->Store().Find(row, column + 1);
+  const excel::Cell* next = std::as_const(sheet_->Store()).Find(row, column + 1);
   if (next != nullptr && next->HasValue()) return false;
   const QFontMetrics& metrics = view.paint->metrics;
   // A text of few characters fits without measuring; a long one is measured only as far as
@@ -129,7 +130,7 @@ bool SheetModel::Overflows(int row, int column, const CellView& view, int cell_w
 
 std::string SheetModel::EditText(int row, int column) const {
   if (sheet_ == nullptr) return {};
-  const excel::Cell* cell = sheet_->Store().Find(row, column);
+  const excel::Cell* cell = std::as_const(sheet_->Store()).Find(row, column);
   if (cell == nullptr) return {};
   if (const excel::CellExtra* extra = sheet_->Store().Extra(row, column);
       extra != nullptr && !extra->formula.empty()) {

@@ -1,6 +1,7 @@
 // List validation entries and their pop-up.
 #include "app/desktop/validation_list.h"
 
+#include <utility>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -38,7 +39,7 @@ std::optional<std::vector<std::string>> ValidationEntries(excel::Worksheet& shee
       }
       for (int r = area.first_row; r <= area.last_row && entries.size() < kMaxEntries; ++r) {
         for (int c = area.first_column; c <= area.last_column; ++c) {
-          const excel::Cell* cell = range.GetWorksheet().Store().Find(r, c);
+          const excel::Cell* cell = std::as_const(range.GetWorksheet().Store()).Find(r, c);
           entries.push_back(cell == nullptr ? "" : excel::ToText(cell->Value()));
         }
       }

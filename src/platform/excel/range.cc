@@ -2,6 +2,7 @@
 // row deletion. Copying lives in range_copy.cc, formatting in range_format.cc.
 #include "platform/excel/range.h"
 
+#include <utility>
 #include <algorithm>
 
 #include "platform/excel/application.h"
@@ -60,7 +61,7 @@ Range Range::EntireColumn() const {
 }
 
 Variant Range::Value() const {
-  const Cell* cell = sheet_->Store().Find(area_.first_row, area_.first_column);
+  const Cell* cell = std::as_const(sheet_->Store()).Find(area_.first_row, area_.first_column);
   return cell == nullptr ? Variant() : cell->Value();
 }
 

@@ -1,4 +1,5 @@
 // Range: borders, autoformat and autofilter.
+#include <utility>
 #include <functional>
 #include <unordered_map>
 
@@ -77,7 +78,7 @@ LineStyle Range::BorderLineStyle(BorderIndex index) const {
   int row = a.first_row, column = a.first_column;
   if (index == BorderIndex::EdgeRight) column = a.last_column;
   if (index == BorderIndex::EdgeBottom) row = a.last_row;
-  const Cell* cell = sheet_->Store().Find(row, column);
+  const Cell* cell = std::as_const(sheet_->Store()).Find(row, column);
   if (cell == nullptr) return LineStyle::None;
   const CellStyle& style = sheet_->Parent().Styles().Get(cell->Style());
   const std::optional<BorderLine>* edge = nullptr;

@@ -96,6 +96,11 @@ TEST(PartialSave, EveryMutationMarksItsSheetChanged) {
   auto book = LoadWorkbookFromBytes(bytes, "three.xlsx", app);
   book->GetNames().Add("Other", "=Third!$A$1");
   book->GetWorksheets().Item(2).SetName("Renamed");
+  // Reading a sheet (what the workbench and the engine do all the time) changes nothing.
+  excel::Worksheet& read = book->GetWorksheets().Item(3);
+  (void)read.GetRange("A1").Value();
+  (void)read.GetRange("A1").Text();
+  (void)read.GetRange("A1").BorderLineStyle(excel::BorderIndex::EdgeRight);
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(book->GetWorksheets().Item(i).ChangedSinceLoad());
   // A sheet the program adds has never been loaded.
   EXPECT_TRUE(book->GetWorksheets().Append("New").ChangedSinceLoad());
