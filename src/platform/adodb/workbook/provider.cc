@@ -9,6 +9,7 @@
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/sql/functions/function_parts.h"
 #include "platform/adodb/sql/functions/functions.h"
+#include "platform/adodb/workbook/distinct_scan.h"
 #include "platform/adodb/workbook/table_loader.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
@@ -148,8 +149,15 @@ std::string WorkbookProvider::TranslateOnly(std::string_view sql) {
   return TranslateSql(sql, *this).sql;
 }
 
-WorkbookProvider::Statement WorkbookProvider::Prepare(std::string_view sql) {
+WorkbookProvider::Statement WorkbookProvider::Prepare(std::string_view sql,
+                                                      std::optional<DistinctFilter>* distinct) {
   Translation translation = TranslateSql(sql, *this);
+  if (distinct != nullptr) {
+    if (std::optional<std::string> scan = DistinctScanSql(sql, translation)) {
+      translation.sql = std::move(*scan);
+      distinct->emplace();
+    }
+  }
   Statement statement;
   statement.columns = std::move(translation.columns);
   sqlite3* db = database_->db;
@@ -220,13 +228,15 @@ std::unique_ptr<ResultCursor> WorkbookProvider::OpenCursor(std::string_view sql)
 }
 
 ResultSet WorkbookProvider::Execute(std::string_view sql) {
-  Statement statement = Prepare(sql);
+  std::optional<DistinctFilter> distinct;
+  Statement statement = Prepare(sql, &distinct);
   sqlite3_stmt* handle = statement.handle;
   ResultSet result;
   const int columns = static_cast<int>(statement.columns.size());
   int rc;
   try {
     while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+      if (distinct && !distinct->FirstSeen(handle, 0)) continue;
       std::vector<excel::Variant> record;
       record.reserve(static_cast<size_t>(columns));
       for (int c = 0; c < columns; ++c) {

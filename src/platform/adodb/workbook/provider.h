@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/adodb/workbook/loaded_database.h"
@@ -14,6 +15,8 @@
 #include "platform/adodb/workbook/table_source.h"
 
 namespace platform::adodb {
+
+class DistinctFilter;
 
 class WorkbookProvider : public Provider, private TableResolver {
  public:
@@ -48,8 +51,10 @@ class WorkbookProvider : public Provider, private TableResolver {
   const SourceTable& Resolve(const std::string& name) override;
 
   struct Statement;
-  // Translates and prepares `sql`; throws AdoError in the user's terms.
-  Statement Prepare(std::string_view sql);
+  // Translates and prepares `sql`; throws AdoError in the user's terms. With `distinct`, a
+  // SELECT DISTINCT that a DistinctFilter answers alike is prepared without DISTINCT, and a
+  // filter is put in *distinct for the caller to keep the first row of each value.
+  Statement Prepare(std::string_view sql, std::optional<DistinctFilter>* distinct = nullptr);
 
   std::shared_ptr<const TableSource> source_;
   bool header_;

@@ -2,9 +2,6 @@
 // and the FIRST, LAST, StDev and Var aggregates.
 #include "platform/adodb/sql/functions/functions.h"
 
-#include <unicode/ucol.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,38 +13,13 @@
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/sql/functions/function_parts.h"
+#include "platform/adodb/sql/functions/text_order.h"
 #include "platform/adodb/sql/parser.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 
 namespace platform::adodb {
 namespace {
-
-// The root collator at secondary strength: case is a tertiary difference, so it is ignored,
-// while accents and distinct letters (е and ё) stay different.
-UCollator* Collator() {
-  static UCollator* collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* c = ucol_open("", &status);
-    if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
-    ucol_setStrength(c, UCOL_SECONDARY);
-    return c;
-  }();
-  return collator;
-}
-
-// Letters, digits and blanks of ASCII: for these the root collation at secondary strength
-// orders like a byte comparison of upper-cased text, so the common case skips ICU.
-bool IsPlainAscii(const char* text, int length) {
-  for (int i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == ' ')) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Sort keys of the texts compared lately: GROUP BY, DISTINCT and ORDER BY compare the same
 // few texts over and over, and comparing two keys is a plain byte comparison.
@@ -97,19 +69,7 @@ const std::string& SortKey(std::string_view text) {
     recent = RecentKey{found->first, &found->second};
     return found->second;
   }
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  std::string key(64, '\0');
-  int32_t length = ucol_getSortKey(Collator(), u.getBuffer(), u.length(),
-                                   reinterpret_cast<uint8_t*>(key.data()),
-                                   static_cast<int32_t>(key.size()));
-  if (length > static_cast<int32_t>(key.size())) {
-    key.resize(static_cast<size_t>(length));
-    length = ucol_getSortKey(Collator(), u.getBuffer(), u.length(),
-                             reinterpret_cast<uint8_t*>(key.data()), length);
-  }
-  key.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);  // without the final zero
-  auto added = keys.emplace(std::string(text), std::move(key)).first;
+  auto added = keys.emplace(std::string(text), TextOrderKey(text)).first;
   recent = RecentKey{added->first, &added->second};
   return added->second;
 }
@@ -460,16 +420,10 @@ void AddAggregate(sqlite3* db, const char* name, void (*step)(sqlite3_context*, 
 
 int CompareText(const char* a, int a_length, const char* b, int b_length) {
   if (a_length == b_length && std::memcmp(a, b, static_cast<size_t>(a_length)) == 0) return 0;
-  if (IsPlainAscii(a, a_length) && IsPlainAscii(b, b_length)) {
-    int n = std::min(a_length, b_length);
-    for (int i = 0; i < n; ++i) {
-      unsigned char x = static_cast<unsigned char>(a[i]);
-      unsigned char y = static_cast<unsigned char>(b[i]);
-      if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-      if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-      if (x != y) return x < y ? -1 : 1;
-    }
-    return a_length < b_length ? -1 : a_length > b_length ? 1 : 0;
+  // The common alphabets are ordered from a table of ICU's own weights, without ICU.
+  if (auto order = CompareByWeights(std::string_view(a, static_cast<size_t>(a_length)),
+                                    std::string_view(b, static_cast<size_t>(b_length)))) {
+    return *order;
   }
   if (Keys().size() >= 65536) ClearSortKeys();  // bounds the memory; the cache refills itself
   const std::string& key_a = SortKey(std::string_view(a, static_cast<size_t>(a_length)));
@@ -556,7 +510,7 @@ void AddFunction(sqlite3* db, const char* name, int args,
 }
 
 void RegisterHostFunctions(sqlite3* db) {
-  if (Collator() == nullptr ||
+  if (TextCollator() == nullptr ||
       sqlite3_create_collation_v2(db, "TEXT_CI", SQLITE_UTF8, nullptr, CollateTextCi, nullptr) !=
           SQLITE_OK) {
     throw AdoError("Cannot register the text collation.");
