@@ -36,9 +36,15 @@ std::optional<std::string> DistinctScanSql(std::string_view sql, const Translati
 }
 
 bool DistinctFilter::FirstSeen(sqlite3_stmt* statement, int column) {
-  if (sqlite3_column_type(statement, column) == SQLITE_NULL) return !std::exchange(null_seen_, true);
+  // Each call into SQLite takes the connection's lock: a row costs two, the type is asked
+  // only of a value that has no text.
   const char* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  if (data == nullptr) throw std::bad_alloc();  // SQLite could not make the text
+  if (data == nullptr) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+      return !std::exchange(null_seen_, true);
+    }
+    throw std::bad_alloc();  // SQLite could not make the text
+  }
   std::string_view text(data, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
   if (texts_.find(text) != texts_.end()) return false;
   texts_.emplace(text);
