@@ -82,10 +82,4 @@ std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
   return text;
 }
 
-std::vector<std::string> DiagnosticStates(SQLSMALLINT type, SQLHANDLE handle) {
-  std::vector<std::string> states;
-  for (DiagRecord& record : ReadDiagnostics(type, handle)) states.push_back(record.state);
-  return states;
-}
-
 }  // namespace platform::adodb
