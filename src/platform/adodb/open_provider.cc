@@ -2,7 +2,7 @@
 #include "platform/adodb/open_provider.h"
 
 #include "platform/adodb/ado_error.h"
-#include "platform/adodb/odbc/provider.h"
+#include "platform/adodb/odbc/open_odbc_provider.h"
 #include "platform/adodb/workbook/file_cache.h"
 #include "platform/adodb/workbook/provider.h"
 #include "platform/excel/unicode.h"
