@@ -116,9 +116,8 @@ OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, SQLULEN declar
       set(OdbcValueKind::Text, DataType::VarWChar, SQL_C_CHAR, text_width);
       break;
   }
-  if (column.kind == OdbcValueKind::Text &&
-      (excel::EqualsIgnoreCase(type_name, "bool") ||
-       excel::EqualsIgnoreCase(type_name, "boolean"))) {
+  if (column.kind == OdbcValueKind::Text && (excel::EqualsIgnoreCase(type_name, "bool") ||
+                                             excel::EqualsIgnoreCase(type_name, "boolean"))) {
     set(OdbcValueKind::BooleanText, DataType::Boolean, SQL_C_CHAR, text_width);
   }
   return column;

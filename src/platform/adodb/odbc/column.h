@@ -16,15 +16,15 @@ namespace platform::adodb {
 
 // How a column's values are fetched.
 enum class OdbcValueKind {
-  Text,       // SQL_C_CHAR, UTF-8, any length
-  Integer,    // SQL_C_SBIGINT
-  Real,       // SQL_C_FLOAT: single precision, read back in its shortest decimal form
-  Double,     // SQL_C_DOUBLE
-  Decimal,    // SQL_C_CHAR parsed as a decimal number (no binary rounding on the way)
-  Boolean,    // SQL_C_BIT
-  BooleanText,// a boolean the driver hands over as text ("1", "0", "true", "f"...)
-  Timestamp,  // SQL_C_TYPE_TIMESTAMP: dates and timestamps
-  Time,       // SQL_C_TYPE_TIME: a time of day as a day fraction
+  Text,         // SQL_C_CHAR, UTF-8, any length
+  Integer,      // SQL_C_SBIGINT
+  Real,         // SQL_C_FLOAT: single precision, read back in its shortest decimal form
+  Double,       // SQL_C_DOUBLE
+  Decimal,      // SQL_C_CHAR parsed as a decimal number (no binary rounding on the way)
+  Boolean,      // SQL_C_BIT
+  BooleanText,  // a boolean the driver hands over as text ("1", "0", "true", "f"...)
+  Timestamp,    // SQL_C_TYPE_TIMESTAMP: dates and timestamps
+  Time,         // SQL_C_TYPE_TIME: a time of day as a day fraction
 };
 
 struct OdbcColumn {

@@ -27,9 +27,9 @@ struct OdbcConnectOptions {
   // How rows are fetched. No connection string sets these: the defaults suit every driver, and
   // tests narrow them to reach the edges of a block and each way of fetching.
   struct Fetch {
-    size_t block_rows = 0;        // rows a block fetch asks for; 0: as many as fit about 1 MiB
-    bool block_get_data = true;   // false: as if the driver could not read within a block
-    bool bound_get_data = true;   // false: as if it could not finish a bound value
+    size_t block_rows = 0;       // rows a block fetch asks for; 0: as many as fit about 1 MiB
+    bool block_get_data = true;  // false: as if the driver could not read within a block
+    bool bound_get_data = true;  // false: as if it could not finish a bound value
   } fetch;
 };
 

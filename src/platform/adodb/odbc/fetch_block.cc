@@ -28,8 +28,8 @@ SQLPOINTER IntegerAttribute(size_t value) {
 
 OdbcFetchAbilities AskFetchAbilities(SQLHDBC connection) {
   SQLUINTEGER extensions = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions,
-                                sizeof extensions, nullptr))) {
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions,
+                                nullptr))) {
     extensions = 0;
   }
   SQLUSMALLINT set_pos = SQL_FALSE;
@@ -44,8 +44,7 @@ OdbcFetchAbilities AskFetchAbilities(SQLHDBC connection) {
 }
 
 size_t OdbcBlockRows(size_t row_bytes) {
-  return std::clamp<size_t>(kOdbcFetchBlockBytes / std::max<size_t>(row_bytes, 1), 1,
-                            kRowsAtMost);
+  return std::clamp<size_t>(kOdbcFetchBlockBytes / std::max<size_t>(row_bytes, 1), 1, kRowsAtMost);
 }
 
 OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>& columns,
@@ -102,8 +101,7 @@ OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>
       continue;
     }
     SQLRETURN rc = SQLBindCol(statement_, static_cast<SQLUSMALLINT>(i + 1), column.c_type,
-                              buffer_.get() + slots_[i].values,
-                              static_cast<SQLLEN>(column.width),
+                              buffer_.get() + slots_[i].values, static_cast<SQLLEN>(column.width),
                               reinterpret_cast<SQLLEN*>(buffer_.get() + slots_[i].indicators));
     if (!SQL_SUCCEEDED(rc)) Failed(i);
   }
@@ -150,8 +148,7 @@ void OdbcFetchBlock::Complete(size_t rows) {
           Indicator(row, column) = present ? SQL_NO_TOTAL : SQL_NULL_DATA;
           if (present) whole_.emplace_back(cell, std::move(value));
         } else if (!SQL_SUCCEEDED(SQLGetData(statement_, static_cast<SQLUSMALLINT>(column + 1),
-                                             info.c_type,
-                                             buffer_.get() + slots_[column].values,
+                                             info.c_type, buffer_.get() + slots_[column].values,
                                              static_cast<SQLLEN>(info.width),
                                              &Indicator(row, column)))) {
           Failed(column);
@@ -160,8 +157,8 @@ void OdbcFetchBlock::Complete(size_t rows) {
       }
       if (!IsCharacterKind(info.kind) || !Overflowed(row, column)) continue;
       if (!positioned) {
-        if (!SQL_SUCCEEDED(SQLSetPos(statement_, static_cast<SQLSETPOSIROW>(row + 1),
-                                     SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        if (!SQL_SUCCEEDED(SQLSetPos(statement_, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION,
+                                     SQL_LOCK_NO_CHANGE))) {
           Failed(column);
         }
         positioned = true;
@@ -200,8 +197,8 @@ bool OdbcFetchBlock::ReadWhole(size_t column, std::string* out) {
   const auto number = static_cast<SQLUSMALLINT>(column + 1);
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(statement_, number, SQL_C_CHAR, buffer, static_cast<SQLLEN>(size),
-                              &indicator);
+    SQLRETURN rc =
+        SQLGetData(statement_, number, SQL_C_CHAR, buffer, static_cast<SQLLEN>(size), &indicator);
     if (rc == SQL_NO_DATA) return true;  // every piece has been read
     if (!SQL_SUCCEEDED(rc)) Failed(column);
     if (indicator == SQL_NULL_DATA) return false;
@@ -213,8 +210,8 @@ bool OdbcFetchBlock::ReadWhole(size_t column, std::string* out) {
     out->append(buffer, got);
     if (rc == SQL_SUCCESS) return true;
     if (got < room) return true;  // a warning other than truncation: the value is whole
-    size_t wanted = indicator == SQL_NO_TOTAL ? size * 2
-                                              : static_cast<size_t>(indicator) - room + 1;
+    size_t wanted =
+        indicator == SQL_NO_TOTAL ? size * 2 : static_cast<size_t>(indicator) - room + 1;
     if (wanted > size) {
       rest.resize(wanted);
       buffer = rest.data();
@@ -234,9 +231,9 @@ void OdbcFetchBlock::Failed(std::optional<size_t> column) const {
     }
   }
   std::string detail = DiagnosticText(SQL_HANDLE_STMT, statement_);
-  std::string what = column ? "The value of field '" + columns_[*column].name +
-                                  "' could not be read"
-                            : std::string("The query's rows could not be read");
+  std::string what = column
+                         ? "The value of field '" + columns_[*column].name + "' could not be read"
+                         : std::string("The query's rows could not be read");
   throw AdoError(what + (detail.empty() ? std::string(".") : ": " + detail));
 }
 

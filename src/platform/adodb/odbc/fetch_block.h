@@ -61,9 +61,7 @@ class OdbcFetchBlock {
   size_t Capacity() const { return capacity_; }
 
   // Cell `column` of row `row` of the last block:
-  bool IsNull(size_t row, size_t column) const {
-    return Indicator(row, column) == SQL_NULL_DATA;
-  }
+  bool IsNull(size_t row, size_t column) const { return Indicator(row, column) == SQL_NULL_DATA; }
   // the bound C value of a fixed-size column,
   const void* Value(size_t row, size_t column) const {
     return buffer_.get() + slots_[column].values + row * columns_[column].width;

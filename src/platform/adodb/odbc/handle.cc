@@ -38,8 +38,8 @@ std::vector<std::string> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
                          static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(rc)) break;
-    size_t size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)),
-                           message.size() - 1);
+    size_t size =
+        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), message.size() - 1);
     records.push_back(Trim(std::string(reinterpret_cast<const char*>(message.data()), size)));
   }
   return records;

@@ -49,11 +49,10 @@ OdbcProvider::OdbcProvider(OdbcConnectOptions options)
   SQLHDBC connection = link_->connection.Get();
   // A driver that cannot honour the timeout says so in a warning or an error; either way the
   // connection attempt goes ahead.
-  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT,
-                    IntegerAttribute(options_.login_timeout), 0);
+  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(options_.login_timeout),
+                    0);
   std::string& text = options_.driver_text;
-  SQLRETURN rc = SQLDriverConnect(connection, nullptr,
-                                  reinterpret_cast<SQLCHAR*>(text.data()),
+  SQLRETURN rc = SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                   static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                   SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
@@ -148,11 +147,10 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
     // A name that filled the buffer may have been cut: some drivers report the cut length
     // rather than the whole one, so the buffer grows until the name leaves room.
     constexpr size_t kLongestName = 16384;  // the buffer length is a SQLSMALLINT
-    while (name_length >= static_cast<SQLSMALLINT>(name.size() - 1) &&
-           name.size() < kLongestName) {
-      name.assign(std::min(kLongestName,
-                           std::max(name.size() * 2, static_cast<size_t>(name_length) + 1)),
-                  0);
+    while (name_length >= static_cast<SQLSMALLINT>(name.size() - 1) && name.size() < kLongestName) {
+      name.assign(
+          std::min(kLongestName, std::max(name.size() * 2, static_cast<size_t>(name_length) + 1)),
+          0);
       describe();
     }
     char type_name[128] = {};
@@ -161,8 +159,8 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
                                        sizeof type_name, &type_name_length, nullptr))) {
       type_name[0] = '\0';
     }
-    size_t name_size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)),
-                                name.size() - 1);
+    size_t name_size =
+        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)), name.size() - 1);
     std::string field_name(reinterpret_cast<const char*>(name.data()), name_size);
     if (decoder_.Decode(field_name)) {
       result.warnings.push_back("The name of field " + std::to_string(number) + " was not valid " +
@@ -180,7 +178,8 @@ namespace {
 class OdbcCursor : public ResultCursor {
  public:
   OdbcCursor(std::shared_ptr<OdbcProvider::Link> link, const OdbcConnectOptions& options)
-      : link_(std::move(link)), statement_(SQL_HANDLE_STMT, link_->connection.Get()),
+      : link_(std::move(link)),
+        statement_(SQL_HANDLE_STMT, link_->connection.Get()),
         timeout_(options.query_timeout) {
     if (timeout_ > 0) {
       SQLSetStmtAttr(statement_.Get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(timeout_), 0);

@@ -6,8 +6,7 @@
 namespace platform::adodb {
 
 OdbcRecordReader::OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> columns,
-                                   const OdbcConnectOptions& options,
-                                   OdbcFetchAbilities abilities)
+                                   const OdbcConnectOptions& options, OdbcFetchAbilities abilities)
     : columns_(std::move(columns)),
       options_(options),
       decoder_(options_.charset),
@@ -16,8 +15,8 @@ OdbcRecordReader::OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> c
   abilities.block_get_data = abilities.block_get_data && options_.fetch.block_get_data;
   abilities.bound_get_data = abilities.bound_get_data && options_.fetch.bound_get_data;
   try {
-    block_ = std::make_unique<OdbcFetchBlock>(statement, columns_, abilities,
-                                              options_.fetch.block_rows);
+    block_ =
+        std::make_unique<OdbcFetchBlock>(statement, columns_, abilities, options_.fetch.block_rows);
   } catch (const AdoError& error) {
     throw AdoError(HideSecrets(error.what(), options_));
   }
@@ -51,8 +50,7 @@ excel::Variant OdbcRecordReader::Cell(size_t row, size_t column) {
   const OdbcColumn& info = columns_[column];
   if (!IsCharacterKind(info.kind)) return FixedValue(info, block_->Value(row, column));
   bool replaced = false;
-  excel::Variant value =
-      CharacterValue(info, block_->Bytes(row, column), decoder_, &replaced);
+  excel::Variant value = CharacterValue(info, block_->Bytes(row, column), decoder_, &replaced);
   if (replaced) ++replaced_[column];
   return value;
 }

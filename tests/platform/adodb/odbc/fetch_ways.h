@@ -33,8 +33,7 @@ inline std::vector<FetchWay> FetchWays(std::vector<size_t> block_rows) {
 // A connection opened on `connection_string` that fetches as `way` says.
 inline std::unique_ptr<Connection> OpenFetching(const std::string& connection_string,
                                                 const FetchWay& way) {
-  OdbcConnectOptions options =
-      MakeOdbcConnectOptions(ConnectionString::Parse(connection_string));
+  OdbcConnectOptions options = MakeOdbcConnectOptions(ConnectionString::Parse(connection_string));
   options.fetch = way.fetch;
   auto connection = std::make_unique<Connection>();
   connection->OpenWith(OpenOdbcProvider(std::move(options)), connection_string);

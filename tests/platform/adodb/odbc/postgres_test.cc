@@ -318,8 +318,8 @@ TEST_F(OdbcPostgresTest, OpenSchemaListsTablesAndViews) {
   EXPECT_EQ(names(*all), (std::vector<std::pair<std::string, std::string>>{
                              {"types", "TABLE"}, {"Склад", "VIEW"}, {"Сотрудники", "TABLE"}}));
   // The restriction the table list of a query's sources uses: tables only, whatever the case.
-  auto tables = connection_.OpenSchema(
-      SchemaKind::Tables, {Variant(), Variant(), Variant(), Variant("Table")});
+  auto tables = connection_.OpenSchema(SchemaKind::Tables,
+                                       {Variant(), Variant(), Variant(), Variant("Table")});
   EXPECT_EQ(names(*tables), (std::vector<std::pair<std::string, std::string>>{
                                 {"types", "TABLE"}, {"Сотрудники", "TABLE"}}));
 }
@@ -340,8 +340,8 @@ TEST_F(OdbcPostgresTest, PasswordFromAPgpassFileInsteadOfTheConnectionString) {
   std::string path = folder.File("pgpass");
   {
     std::ofstream file(path);
-    file << server_.host << ":" << server_.port << ":*:" << server_.user << ":"
-         << server_.password << "\n";
+    file << server_.host << ":" << server_.port << ":*:" << server_.user << ":" << server_.password
+         << "\n";
   }
   ::chmod(path.c_str(), 0600);  // the client ignores a password file others can read
   const char* previous = std::getenv("PGPASSFILE");
@@ -383,7 +383,8 @@ TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {
     std::string text;
     const char* fragment;
   } cases[] = {
-      {"wrong password", server_.ConnectionString(wrong_password), "password authentication failed"},
+      {"wrong password", server_.ConnectionString(wrong_password),
+       "password authentication failed"},
       {"server down", down_server.ConnectionString(), "Connection refused"},
       {"unknown database", server_.ConnectionString(server_.password, "Database=нет_такой"),
        "does not exist"},
@@ -418,7 +419,8 @@ TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {
 // runs (a division by zero) describes; one naming what does not exist is refused.
 TEST_F(OdbcPostgresTest, DescribePreparesWithoutRunning) {
   Provider& provider = connection_.ActiveProvider();
-  std::vector<ResultField> fields = provider.Describe("SELECT id, 1 / (id - id) AS ratio FROM types");
+  std::vector<ResultField> fields =
+      provider.Describe("SELECT id, 1 / (id - id) AS ratio FROM types");
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0].name, "id");
   EXPECT_EQ(fields[1].name, "ratio");
@@ -448,9 +450,8 @@ TEST_F(OdbcPostgresTest, OpenSchemaListsTheFieldsOfATable) {
     std::string out;
     auto rs = connection_.OpenSchema(SchemaKind::Columns, {Variant(), Variant(), Variant(table)});
     for (; !rs->Eof(); rs->MoveNext()) {
-      out += (out.empty() ? "" : " ") +
-             excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) + ":" +
-             excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
+      out += (out.empty() ? "" : " ") + excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) +
+             ":" + excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
     }
     return out;
   };
@@ -471,8 +472,7 @@ TEST_F(OdbcPostgresTest, ServerThatNeverAnswersTimesOut) {
     connection.Open(hanging.ConnectionString(server_.password, "Connect Timeout=1"));
     ADD_FAILURE() << "opened";
   } catch (const AdoError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("The ODBC data source could not be opened: ", 0),
-              0u)
+    EXPECT_EQ(std::string(error.what()).rfind("The ODBC data source could not be opened: ", 0), 0u)
         << error.what();
   }
   // Well short of a hang: the login timeout ended the wait (not a timing figure).

@@ -27,8 +27,8 @@ class OdbcSqliteTest : public ::testing::Test {
       }
       GTEST_SKIP() << "The SQLite ODBC driver is not installed (package libsqliteodbc).";
     }
-    connection_string_ = std::string("Driver=") + kSqliteOdbcDriver +
-                         ";Database=" + folder_.File("склад.db");
+    connection_string_ =
+        std::string("Driver=") + kSqliteOdbcDriver + ";Database=" + folder_.File("склад.db");
     connection_.Open(connection_string_);
     for (const char* sql : {
              "CREATE TABLE \"Товары\" (\"Код\" INTEGER, \"Название\" TEXT, \"Цена\" DOUBLE, "
@@ -73,17 +73,17 @@ std::vector<std::vector<Variant>> Records(Recordset& rs) {
 // In every way of fetching; the table's three rows against blocks of two, three and four.
 TEST_F(OdbcSqliteTest, TypesValuesAndNulls) {
   const std::pair<const char*, DataType> types[] = {
-      {"Код", DataType::Integer},      {"Название", DataType::VarWChar},
-      {"Цена", DataType::Double},      {"Вес", DataType::Double},
-      {"Остаток", DataType::Double},   {"Поступление", DataType::Date},
-      {"Изменено", DataType::Date},    {"Время", DataType::Date},
-      {"Есть", DataType::Boolean},     {"Артикул", DataType::VarWChar},
+      {"Код", DataType::Integer},    {"Название", DataType::VarWChar},
+      {"Цена", DataType::Double},    {"Вес", DataType::Double},
+      {"Остаток", DataType::Double}, {"Поступление", DataType::Date},
+      {"Изменено", DataType::Date},  {"Время", DataType::Date},
+      {"Есть", DataType::Boolean},   {"Артикул", DataType::VarWChar},
   };
   std::vector<std::vector<Variant>> expected = {
       {1.0, "Чай зелёный", 99.9, 0.1, 12.5, DateSerial{41633},
        DateSerial{41633 + (9 * 3600 + 30 * 60 + 15) / 86400.0}, DateSerial{0.75}, true, "A-1"},
-      {2.0, "Кофе", 250.0, 1.25, -3.0, DateSerial{41640}, DateSerial{41640}, DateSerial{0},
-       false, Variant::Null()},
+      {2.0, "Кофе", 250.0, 1.25, -3.0, DateSerial{41640}, DateSerial{41640}, DateSerial{0}, false,
+       Variant::Null()},
       {3.0, "Ёж", Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
        Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null()},
   };
@@ -155,8 +155,8 @@ TEST_F(OdbcSqliteTest, BlockEdgesLongDataAndNullsInEveryType) {
     std::unique_ptr<Connection> connection = OpenFetching(connection_string_, way);
     for (int rows : {int{kBlock} - 1, int{kBlock}, int{kBlock} + 1, 2000}) {
       SCOPED_TRACE(rows);
-      const std::string where = " FROM \"Много\" WHERE id <= " + std::to_string(rows) +
-                                " ORDER BY id";
+      const std::string where =
+          " FROM \"Много\" WHERE id <= " + std::to_string(rows) + " ORDER BY id";
       std::vector<std::vector<Variant>> expected, expected_fixed;
       for (int g = 1; g <= rows; ++g) {
         expected.push_back(expected_row(g));
@@ -191,8 +191,7 @@ TEST_F(OdbcSqliteTest, ServerCursorFetchesAsItMoves) {
   server.MoveFirst();
   server.MoveNext();
   connection_.Close();
-  EXPECT_EQ(walk(server),
-            std::vector<std::vector<Variant>>(expected.begin() + 1, expected.end()));
+  EXPECT_EQ(walk(server), std::vector<std::vector<Variant>>(expected.begin() + 1, expected.end()));
   server.Close();
   Recordset failing;
   connection_.Open(connection_string_);
@@ -331,9 +330,9 @@ TEST_F(OdbcSqliteTest, ErrorsCarryTheDriversMessage) {
   EXPECT_EQ(connection_.State(), ObjectState::Open);
   // A database in a folder that does not exist cannot be opened.
   Connection other;
-  EXPECT_THROW(other.Open(std::string("Driver=") + kSqliteOdbcDriver +
-                          ";Database=/nonexistent/folder/x.db"),
-               AdoError);
+  EXPECT_THROW(
+      other.Open(std::string("Driver=") + kSqliteOdbcDriver + ";Database=/nonexistent/folder/x.db"),
+      AdoError);
   EXPECT_EQ(other.State(), ObjectState::Closed);
 }
 
