@@ -88,8 +88,8 @@ OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>
   buffer_.reset(new char[std::max<size_t>(size, 1)]);
 
   // Without SQLGetData on bound columns a value that outgrew its buffer could not be read
-  // whole: character columns, and every column after the first (SQLGetData may only read
-  // columns after the last bound one), are read with SQLGetData instead.
+  // whole: the columns from the first character column on (SQLGetData may only read columns
+  // after the last bound one) are read with SQLGetData instead.
   const bool bind_all = capacity_ > 1 || abilities.bound_get_data;
   bool binding = true;
   for (size_t i = 0; i < columns_.size(); ++i) {
