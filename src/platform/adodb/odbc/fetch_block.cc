@@ -48,7 +48,8 @@ size_t OdbcBlockRows(size_t row_bytes) {
 }
 
 OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>& columns,
-                               OdbcFetchAbilities abilities, size_t block_rows)
+                               OdbcFetchAbilities abilities, size_t block_rows,
+                               size_t expected_rows)
     : statement_(statement), columns_(columns), slots_(columns.size()) {
   const bool has_character =
       std::any_of(columns_.begin(), columns_.end(),
@@ -57,6 +58,9 @@ OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>
   for (const OdbcColumn& column : columns_) row_bytes += column.width + sizeof(SQLLEN);
   if (abilities.block_get_data || !has_character) {
     capacity_ = block_rows != 0 ? std::min(block_rows, kRowsAtMost) : OdbcBlockRows(row_bytes);
+    // A short result gets a short block: less memory to take and touch for the many small
+    // queries of a refresh.
+    if (block_rows == 0 && expected_rows != 0) capacity_ = std::min(capacity_, expected_rows);
   }
   if (capacity_ > 1) {
     SQLRETURN rc =

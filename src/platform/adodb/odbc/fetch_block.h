@@ -46,10 +46,11 @@ size_t OdbcBlockRows(size_t row_bytes);
 // ..."); the caller blots passwords out.
 class OdbcFetchBlock {
  public:
-  // `block_rows` 0 sizes the block by the row's width (OdbcBlockRows); another number fixes
-  // the rows of a block (tests), within what the driver's abilities allow.
+  // `block_rows` 0 sizes the block by the row's width (OdbcBlockRows), and no larger than
+  // `expected_rows` when that is known (not 0); another number fixes the rows of a block
+  // (tests). Either within what the driver's abilities allow.
   OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>& columns,
-                 OdbcFetchAbilities abilities, size_t block_rows);
+                 OdbcFetchAbilities abilities, size_t block_rows, size_t expected_rows);
   // Unbinds the buffers, so the statement may go on without them.
   ~OdbcFetchBlock();
   OdbcFetchBlock(const OdbcFetchBlock&) = delete;

@@ -242,11 +242,7 @@ ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
                           options_, link_->abilities);
   // Drivers that hold the whole result on the client (PostgreSQL's) know its size: the
   // records are placed once instead of moved as the list grows.
-  SQLLEN count = 0;
-  constexpr SQLLEN kReserveAtMost = SQLLEN{1} << 24;
-  if (SQL_SUCCEEDED(SQLRowCount(statement, &count)) && count > 0) {
-    result.records.reserve(static_cast<size_t>(std::min(count, kReserveAtMost)));
-  }
+  result.records.reserve(reader.ExpectedRows());
   std::vector<excel::Variant> record;
   while (reader.Next(record)) result.records.push_back(std::move(record));
   reader.AddWarnings(result.warnings);

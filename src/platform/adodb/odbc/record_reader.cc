@@ -1,6 +1,8 @@
 // Conversion of fetched blocks into records, and the warnings about mended text.
 #include "platform/adodb/odbc/record_reader.h"
 
+#include <sqlext.h>
+
 #include "platform/adodb/ado_error.h"
 
 namespace platform::adodb {
@@ -12,11 +14,16 @@ OdbcRecordReader::OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> c
       decoder_(options_.charset),
       replaced_(columns_.size(), 0) {
   if (columns_.empty()) return;
+  SQLLEN count = 0;
+  constexpr SQLLEN kBelievedAtMost = SQLLEN{1} << 24;  // a figure beyond is not a row count
+  if (SQL_SUCCEEDED(SQLRowCount(statement, &count)) && count > 0 && count <= kBelievedAtMost) {
+    expected_rows_ = static_cast<size_t>(count);
+  }
   abilities.block_get_data = abilities.block_get_data && options_.fetch.block_get_data;
   abilities.bound_get_data = abilities.bound_get_data && options_.fetch.bound_get_data;
   try {
-    block_ =
-        std::make_unique<OdbcFetchBlock>(statement, columns_, abilities, options_.fetch.block_rows);
+    block_ = std::make_unique<OdbcFetchBlock>(statement, columns_, abilities,
+                                              options_.fetch.block_rows, expected_rows_);
   } catch (const AdoError& error) {
     throw AdoError(HideSecrets(error.what(), options_));
   }

@@ -30,6 +30,10 @@ class OdbcRecordReader {
   // value cannot be read, without passwords in the message.
   bool Next(std::vector<excel::Variant>& record);
 
+  // The records the driver says the result has (drivers that hold the whole result on the
+  // client know it); 0 when it does not say.
+  size_t ExpectedRows() const { return expected_rows_; }
+
   // One warning for each field whose text was mended in some record.
   void AddWarnings(std::vector<std::string>& warnings) const;
 
@@ -44,6 +48,7 @@ class OdbcRecordReader {
   size_t rows_ = 0;  // rows of the block in hand
   size_t next_ = 0;  // the next of them to hand out
   bool ended_ = false;
+  size_t expected_rows_ = 0;
 };
 
 }  // namespace platform::adodb
