@@ -100,10 +100,7 @@ OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>
     const OdbcColumn& column = columns_[i];
     if (!bind_all && IsCharacterKind(column.kind)) binding = false;
     slots_[i].bound = binding;
-    if (!binding) {
-      complete_every_row_ = true;
-      continue;
-    }
+    if (!binding) continue;
     SQLRETURN rc = SQLBindCol(statement_, static_cast<SQLUSMALLINT>(i + 1), column.c_type,
                               buffer_.get() + slots_[i].values, static_cast<SQLLEN>(column.width),
                               reinterpret_cast<SQLLEN*>(buffer_.get() + slots_[i].indicators));

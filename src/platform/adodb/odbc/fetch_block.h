@@ -58,8 +58,6 @@ class OdbcFetchBlock {
 
   // Fetches the next block; the number of its rows, 0 at the end of the result.
   size_t Fetch();
-  // The rows a fetch asks for.
-  size_t Capacity() const { return capacity_; }
 
   // Cell `column` of row `row` of the last block:
   bool IsNull(size_t row, size_t column) const { return Indicator(row, column) == SQL_NULL_DATA; }
@@ -94,8 +92,7 @@ class OdbcFetchBlock {
 
   SQLHSTMT statement_;
   std::vector<OdbcColumn> columns_;
-  size_t capacity_ = 1;
-  bool complete_every_row_ = false;  // some column is read with SQLGetData
+  size_t capacity_ = 1;  // the rows a fetch asks for
   std::vector<Slot> slots_;
   std::unique_ptr<char[]> buffer_;
   SQLULEN fetched_ = 0;

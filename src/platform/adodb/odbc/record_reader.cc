@@ -15,7 +15,8 @@ OdbcRecordReader::OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> c
       replaced_(columns_.size(), 0) {
   if (columns_.empty()) return;
   SQLLEN count = 0;
-  constexpr SQLLEN kBelievedAtMost = SQLLEN{1} << 24;  // a figure beyond is not a row count
+  // The count only sizes memory: a figure past this is not trusted with it.
+  constexpr SQLLEN kBelievedAtMost = SQLLEN{1} << 24;
   if (SQL_SUCCEEDED(SQLRowCount(statement, &count)) && count > 0 && count <= kBelievedAtMost) {
     expected_rows_ = static_cast<size_t>(count);
   }
