@@ -117,10 +117,15 @@ OdbcFetchBlock::~OdbcFetchBlock() {
 size_t OdbcFetchBlock::Fetch() {
   whole_.clear();
   fetched_ = 0;
+  std::fill(row_status_.begin(), row_status_.end(), SQL_ROW_NOROW);
   SQLRETURN rc = SQLFetch(statement_);
   if (rc == SQL_NO_DATA) return 0;
   if (!SQL_SUCCEEDED(rc)) Failed();
-  const size_t rows = capacity_ == 1 ? 1 : std::min<size_t>(fetched_, capacity_);
+  size_t rows = capacity_ == 1 ? 1 : std::min<size_t>(fetched_, capacity_);
+  if (rows == 0 && capacity_ > 1) {
+    // A driver that leaves the count unset still marks the rows it fetched.
+    while (rows < capacity_ && row_status_[rows] != SQL_ROW_NOROW) ++rows;
+  }
   for (size_t row = 0; row < rows && capacity_ > 1; ++row) {
     if (row_status_[row] == SQL_ROW_ERROR) Failed();
   }
