@@ -5,7 +5,6 @@
 #include <sql.h>
 
 #include <string>
-#include <vector>
 
 namespace platform::adodb {
 
