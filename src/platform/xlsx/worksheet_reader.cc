@@ -65,6 +65,50 @@ bool ParseIsoDate(std::string_view text, double* serial) {
   return true;
 }
 
+// A number of the plain decimal form most cells hold ("-12.375"), read exactly: at most 15
+// significant digits make an integer that a double holds exactly, and one division by an
+// exact power of ten rounds correctly. False for anything else (exponents, long fractions),
+// which from_chars reads.
+bool ParsePlainDecimal(const char* p, const char* end, double* out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, fraction = -1;
+  for (; p < end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+      ++digits;
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15 || fraction == 0) return false;
+  double value = static_cast<double>(mantissa);
+  if (fraction > 0) value /= kPowers[fraction];
+  *out = negative ? -value : value;
+  return true;
+}
+
+// An index of at most nine digits, the form every index in a real file has; false for
+// anything else, which from_chars reads.
+bool ParseShortIndex(std::string_view text, long* out) {
+  if (text.empty() || text.size() > 9) return false;
+  long value = 0;
+  for (char c : text) {
+    unsigned digit = static_cast<unsigned char>(c) - '0';
+    if (digit >= 10) return false;
+    value = value * 10 + digit;
+  }
+  *out = value;
+  return true;
+}
+
 std::string CellName(int row, int column) {
   std::string out;
   excel::AppendA1(out, row, column);
@@ -117,7 +161,11 @@ struct CellInProgress {
     value.clear();
     formula.clear();
     inline_text.clear();
-    prefix.assign(element_name.substr(0, element_name.size() - 1));
+    if (element_name.size() == 1) {
+      prefix.clear();  // the usual "c"
+    } else {
+      prefix.assign(element_name.substr(0, element_name.size() - 1));
+    }
     data.attributes.clear();
     data.type.clear();
     data.inner.clear();
@@ -125,6 +173,19 @@ struct CellInProgress {
     data.shared_group = -1;
   }
 };
+
+// Bytes that end a run of an attribute value or a value text in the simple cell shape.
+enum : uint8_t { kEndsAttribute = 1, kEndsText = 2 };
+struct SimpleCellBytes {
+  uint8_t table[256] = {};
+  constexpr SimpleCellBytes() {
+    for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsAttribute;
+    for (char c : {'<', '&', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsText;
+  }
+};
+constexpr SimpleCellBytes kSimpleCellBytes;
+
+inline bool Ends(char c, uint8_t what) { return kSimpleCellBytes.table[static_cast<unsigned char>(c)] & what; }
 
 // The one shape most cells have, read straight from the bytes: <c r=".." s=".." t="..">
 // with <v>plain text</v> or nothing inside. `Next` hands out its attributes and its value.
@@ -154,12 +215,12 @@ class SimpleCellScanner {
       if (quote != '"' && quote != '\'') return false;
       const char* value = p + 2;
       p = value;
-      while (p < end && *p != quote) {
-        char c = *p;
-        if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r') return false;
-        ++p;
+      for (;;) {
+        while (p < end && !Ends(*p, kEndsAttribute)) ++p;
+        if (p >= end || (*p != '"' && *p != '\'')) return false;
+        if (*p == quote) break;
+        ++p;  // the other quote, which a value may hold
       }
-      if (p >= end) return false;
       for (int i = 0; i < count_; ++i) {
         if (attributes_[i].key == name) return false;  // a duplicate: the reader refuses it
       }
@@ -181,11 +242,8 @@ class SimpleCellScanner {
     if (!Follows(p, end, "<v>")) return false;
     p += 3;
     const char* text = p;
-    while (p < end && *p != '<') {
-      if (*p == '&' || *p == '\r') return false;
-      ++p;
-    }
-    if (!Follows(p, end, "</v></c>")) return false;
+    while (p < end && !Ends(*p, kEndsText)) ++p;
+    if (p >= end || *p != '<' || !Follows(p, end, "</v></c>")) return false;
     has_value_ = true;
     value_ = std::string_view(text, static_cast<size_t>(p - text));
     length_ = static_cast<size_t>(p + 8 - begin);
@@ -383,8 +441,9 @@ class WorksheetHandler : public XmlHandler {
     }
     if (letter == 's') {
       long s = 0;
-      auto result = std::from_chars(value.data(), value.data() + value.size(), s);
-      if (result.ec != std::errc() || s < 0 || s > 0xFFFFFF) {
+      bool read = ParseShortIndex(value, &s) ||
+                  std::from_chars(value.data(), value.data() + value.size(), s).ec == std::errc();
+      if (!read || s < 0 || s > 0xFFFFFF) {
         Fail("malformed style index \"" + std::string(value) + "\"");
       }
       cell_.style = StyleOf(static_cast<int>(s));
@@ -573,9 +632,11 @@ class WorksheetHandler : public XmlHandler {
     while (begin < end && (*begin == ' ' || *begin == '\n' || *begin == '\t')) ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\t')) --end;
     if (begin == end && cell_.has_formula) return;  // a formula not yet calculated
-    auto result = std::from_chars(begin, end, number);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(number)) {
-      FailValue(value, "which is no number");
+    if (!ParsePlainDecimal(begin, end, &number)) {
+      auto result = std::from_chars(begin, end, number);
+      if (result.ec != std::errc() || result.ptr != end || !std::isfinite(number)) {
+        FailValue(value, "which is no number");
+      }
     }
     if (context_.styles->IsDateXf(XfOfStyle())) {
       cell.SetDate(context_.date1904 ? number + kDays1904 : number);
@@ -586,9 +647,10 @@ class WorksheetHandler : public XmlHandler {
 
   void StoreSharedText(excel::Cell& cell, std::string_view value) {
     long index = -1;
-    auto result = std::from_chars(value.data(), value.data() + value.size(), index);
+    bool read = ParseShortIndex(value, &index) ||
+                std::from_chars(value.data(), value.data() + value.size(), index).ec == std::errc();
     const SharedStringTable& texts = *context_.shared_strings;
-    if (result.ec != std::errc() || index < 0 || static_cast<size_t>(index) >= texts.Size()) {
+    if (!read || index < 0 || static_cast<size_t>(index) >= texts.Size()) {
       Fail("cell " + CellName(cell_.row, cell_.column) + " refers to shared text \"" +
            std::string(value.substr(0, 40)) + "\", which does not exist");
     }
