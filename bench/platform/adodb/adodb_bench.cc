@@ -11,11 +11,11 @@
 #include <string>
 
 #include "platform/adodb/connection.h"
-#include "platform/adodb/host_functions.h"
+#include "platform/adodb/sql/functions/functions.h"
 #include "platform/adodb/recordset.h"
-#include "platform/adodb/table_loader.h"
-#include "platform/adodb/workbook_file.h"
-#include "platform/adodb/workbook_provider.h"
+#include "platform/adodb/workbook/table_loader.h"
+#include "platform/adodb/workbook/file_cache.h"
+#include "platform/adodb/workbook/provider.h"
 #include "platform/excel/application.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/worksheet.h"
