@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # .xlsx load and save of one sheet of 1,000,000 cells beside the peers, on the same files:
-# openpyxl (read_only load, write_only save), libxlsxwriter (save) and the floor (inflating
-# the sheet part plus an XML pass with empty handlers). Prints the figures and the ratios.
+# openpyxl (read_only load, write_only save), libxlsxwriter (save) and two floors (inflating
+# every part alone with zlib; inflating the sheet part plus an XML pass with empty handlers).
+# Our load and the inflate floor run alternately, three times each, and the best of each counts,
+# so that a busy machine weighs on both alike. Prints the figures and the ratios.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,15 +17,24 @@ py_save=$(/usr/bin/python3 "$here/peer_openpyxl.py" save "$work/openpyxl.xlsx")
 # Every loader reads the same file: the one libxlsxwriter wrote, then the one we wrote.
 results=()
 for file in xlsxwriter ours; do
-  ours_load=$("$bin/xlsx_bench" load "$work/$file.xlsx")
+  get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
+  less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+  ours_load="" inflate=""
+  for round in 1 2 3; do
+    run=$("$bin/xlsx_bench" load "$work/$file.xlsx")
+    if [[ -z "$ours_load" ]] || less "$(get "$run" ours_load_seconds)" "$(get "$ours_load" ours_load_seconds)"; then ours_load=$run; fi
+    run=$("$bin/xlsx_bench" inflate "$work/$file.xlsx")
+    if [[ -z "$inflate" ]] || less "$(get "$run" inflate_seconds)" "$(get "$inflate" inflate_seconds)"; then inflate=$run; fi
+  done
   floor=$("$bin/xlsx_bench" floor "$work/$file.xlsx")
   py_load=$(/usr/bin/python3 "$here/peer_openpyxl.py" load "$work/$file.xlsx")
   echo "-- loading the file written by $file ($(stat -c %s "$work/$file.xlsx") bytes)"
-  echo "$ours_load"; echo "$floor"; echo "$py_load"
-  get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
+  echo "$ours_load"; echo "$inflate"; echo "$floor"; echo "$py_load"
+  echo "load $(get "$ours_load" ours_load_seconds) s beside inflating its parts alone $(get "$inflate" inflate_seconds) s"
   awk -v o="$(get "$ours_load" ours_load_cells_per_s)" -v f="$(get "$floor" floor_load_cells_per_s)" \
+      -v i="$(get "$inflate" inflate_cells_per_s)" \
       -v p="$(get "$py_load" openpyxl_load_cells_per_s)" -v m="$(get "$ours_load" ours_load_peak_bytes_per_cell)" \
-      'BEGIN { printf "load: %.1fx openpyxl (target >= 10), %.2f of the floor (target >= 0.5), %.0f bytes/cell peak (target <= 150)\n", o/p, o/f, m }'
+      'BEGIN { printf "load: %.1fx openpyxl (target >= 10), %.2f of the inflate floor (target >= 0.67), %.2f of the inflate+expat floor, %.0f bytes/cell peak (target <= 150)\n", o/p, o/i, o/f, m }'
 done
 echo "-- saving"
 echo "$ours_save"; echo "$peer_save"; echo "$py_save"

@@ -1,12 +1,15 @@
-// Loads and saves the benchmark workbook with platform::xlsx, and measures the floor (inflating
-// the sheet part plus an XML pass with empty handlers); prints cells per second and memory.
-// Run by run.sh beside openpyxl and libxlsxwriter on the same files.
-//   xlsx_bench save PATH | load PATH | floor PATH | resave PATH
+// Loads and saves the benchmark workbook with platform::xlsx, and measures two floors: inflating
+// every part of the file alone (zlib), and inflating the sheet part plus an XML pass with empty
+// handlers; prints cells per second and memory. Run by run.sh beside openpyxl and
+// libxlsxwriter on the same files.
+//   xlsx_bench save PATH | load PATH | inflate PATH | floor PATH | resave PATH
 #include <expat.h>
 #include <sys/resource.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -70,13 +73,17 @@ int Load(const std::string& path) {
   platform::excel::Application app;
   long before = CurrentRss();
   auto start = Clock::now();
+  std::clock_t cpu_start = std::clock();
   platform::excel::Workbook& book = platform::xlsx::LoadWorkbook(path, app);
   double seconds = Since(start);
+  double cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   long peak = PeakRss() - before;
   size_t cells = book.GetWorksheets().Item(1).Store().CellCount();
+  // CPU time of both threads beside the wall time: on a busy machine the wall time also counts
+  // waiting for a core.
   std::printf("RESULT ours_load_seconds=%.3f ours_load_cells_per_s=%.0f ours_load_peak_bytes_per_cell=%.1f "
-              "cells=%zu\n",
-              seconds, cells / seconds, peak / double(cells), cells);
+              "cells=%zu ours_load_cpu_seconds=%.3f\n",
+              seconds, cells / seconds, peak / double(cells), cells, cpu_seconds);
   return cells == size_t(kCells) ? 0 : 1;
 }
 
@@ -114,18 +121,70 @@ int Resave(const std::string& path) {
   return 0;
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The archive in `bytes` (which must outlive it), or nullptr.
+zip_t* OpenArchive(const std::string& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  return source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &error);
+}
+
+// Inflating every part of the file with zlib, into a reused buffer, and nothing else: the
+// least any loader must spend on the file. Reads the raw deflate data through libzip.
+int Inflate(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  auto start = Clock::now();
+  zip_t* archive = OpenArchive(bytes);
+  if (archive == nullptr) return 1;
+  std::string compressed;
+  std::string out(size_t{1} << 18, '\0');
+  uint64_t inflated = 0;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) return 1;
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+    if (file == nullptr) return 1;
+    compressed.resize(st.comp_size);
+    if (zip_fread(file, compressed.data(), compressed.size()) != zip_int64_t(compressed.size())) return 1;
+    zip_fclose(file);
+    if (st.comp_method == ZIP_CM_STORE) {
+      inflated += compressed.size();
+      continue;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return 1;
+    z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+    z.avail_in = static_cast<uInt>(compressed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      status = inflate(&z, Z_NO_FLUSH);
+      inflated += out.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END) return 1;
+  }
+  double seconds = Since(start);
+  zip_discard(archive);
+  std::printf("RESULT inflate_seconds=%.3f inflate_cells_per_s=%.0f inflated_bytes=%llu\n", seconds,
+              kCells / seconds, static_cast<unsigned long long>(inflated));
+  return 0;
+}
+
 void NoStart(void*, const char*, const char**) {}
 void NoEnd(void*, const char*) {}
 void NoText(void*, const char*, int) {}
 
 int Floor(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = ReadFile(path);
   auto start = Clock::now();
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  zip_t* archive = OpenArchive(bytes);
   if (archive == nullptr) return 1;
   zip_file_t* file = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0);
   if (file == nullptr) return 1;
@@ -150,12 +209,13 @@ int Floor(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: xlsx_bench save|load|floor|resave PATH\n");
+    std::fprintf(stderr, "usage: xlsx_bench save|load|inflate|floor|resave PATH\n");
     return 2;
   }
   std::string mode = argv[1];
   if (mode == "save") return Save(argv[2]);
   if (mode == "load") return Load(argv[2]);
+  if (mode == "inflate") return Inflate(argv[2]);
   if (mode == "floor") return Floor(argv[2]);
   if (mode == "resave") return Resave(argv[2]);
   return 2;

@@ -35,11 +35,6 @@ void Connection::Close() {
   provider_.reset();
 }
 
-void Connection::SetConnectionString(std::string_view text) {
-  if (provider_) NotAllowed("open");
-  connection_string_ = std::string(text);
-}
-
 Provider& Connection::ActiveProvider() const {
   if (!provider_) NotAllowed("closed");
   return *provider_;

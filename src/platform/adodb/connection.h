@@ -32,18 +32,14 @@ class Connection {
   // the connection is already open, the text is malformed, the provider is not available or
   // cannot open its source; messages never show a password.
   void Open(std::string_view connection_string);
-  // Opens with the ConnectionString set before.
-  void Open() { Open(std::string(connection_string_)); }
   // Opens on a provider made elsewhere (tests, in-memory workbooks).
   void OpenWith(std::unique_ptr<Provider> provider, std::string_view connection_string);
   // Closes the connection. Throws AdoError when it is not open.
   void Close();
 
   ObjectState State() const { return provider_ ? ObjectState::Open : ObjectState::Closed; }
-  // The text given to Open (or set), as it was given.
+  // The text given to Open, as it was given.
   const std::string& ConnectionString() const { return connection_string_; }
-  // Throws AdoError while the connection is open.
-  void SetConnectionString(std::string_view text);
 
   // Tables: the table list as a recordset with the fields TABLE_CATALOG, TABLE_SCHEMA,
   // TABLE_NAME, TABLE_TYPE and DESCRIPTION. `restrictions` filter by catalog, schema, name

@@ -2,7 +2,7 @@
 #include "platform/adodb/open_provider.h"
 
 #include "platform/adodb/ado_error.h"
-#include "platform/adodb/odbc/provider.h"
+#include "platform/adodb/odbc/open_odbc_provider.h"
 #include "platform/adodb/workbook/file_cache.h"
 #include "platform/adodb/workbook/provider.h"
 #include "platform/excel/unicode.h"
@@ -45,8 +45,8 @@ std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string
     return std::make_unique<WorkbookProvider>(file.tables, header, "'" + FileName(*path) + "'",
                                               file.databases);
   }
-  bool odbc_keys = connection_string.Get("Driver").has_value() ||
-                   connection_string.Get("DSN").has_value();
+  bool odbc_keys =
+      connection_string.Get("Driver").has_value() || connection_string.Get("DSN").has_value();
   if ((!provider && odbc_keys) || (provider && IsProviderName(*provider, "MSDASQL"))) {
     return OpenOdbcProvider(connection_string);
   }

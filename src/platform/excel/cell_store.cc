@@ -65,10 +65,7 @@ Cell& Cell::operator=(Cell&& other) noexcept {
   return *this;
 }
 
-void Cell::ReleaseText() {
-  if (Kind() == VariantKind::Text) std::free(payload_.text);
-  kind_ = static_cast<uint8_t>(VariantKind::Empty);
-}
+void Cell::FreeText() { std::free(payload_.text); }
 
 Variant Cell::Value() const {
   switch (Kind()) {

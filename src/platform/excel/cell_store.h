@@ -50,7 +50,11 @@ class Cell {
   void SetHasExtra(bool on) { flags_ = on ? (flags_ | kHasExtra) : (flags_ & ~kHasExtra); }
 
  private:
-  void ReleaseText();
+  void ReleaseText() {
+    if (Kind() == VariantKind::Text) FreeText();
+    kind_ = static_cast<uint8_t>(VariantKind::Empty);
+  }
+  void FreeText();
   union Payload {
     double number;
     bool boolean;

@@ -11,7 +11,6 @@
 namespace platform::excel {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void OutOfSheet(std::string_view text, const std::string& why) {
@@ -29,29 +28,13 @@ struct RefPart {
 // Rows beyond the sheet are kept as kMaxRows + 1 and row 0 as -1, so that the caller can tell
 // the user the reference leaves the sheet. More than three letters make a name, not a column.
 bool ParsePart(std::string_view s, RefPart* out) {
-  size_t i = 0;
-  if (i < s.size() && s[i] == '$') ++i;
-  size_t letters_start = i;
-  while (i < s.size() && IsAsciiLetter(s[i])) ++i;
-  size_t letters = i - letters_start;
-  if (letters > 3) return false;
-  for (size_t k = letters_start; k < i; ++k) {
-    out->column = out->column * 26 + (std::toupper(static_cast<unsigned char>(s[k])) - 'A' + 1);
-  }
-  if (i < s.size() && s[i] == '$') {
-    if (letters == 0) return false;
-    ++i;
-    if (i >= s.size()) return false;
-  }
-  size_t digits_start = i;
-  long long row = 0;
-  while (i < s.size() && IsDigit(s[i])) {
-    row = std::min<long long>(row * 10 + (s[i] - '0'), kMaxRows + 1LL);
-    ++i;
-  }
-  size_t digits = i - digits_start;
-  if (i != s.size() || (letters == 0 && digits == 0)) return false;
-  if (digits > 0) out->row = row == 0 ? -1 : static_cast<int>(row);
+  A1Scan scan = ScanA1(s);
+  if (scan.letters > 3 || scan.length != s.size()) return false;
+  if (scan.letters == 0 && scan.digits == 0) return false;
+  // A "$" before the row needs a column before it and a row after it.
+  if (scan.row_absolute && (scan.letters == 0 || scan.digits == 0)) return false;
+  out->column = scan.column;
+  if (scan.digits > 0) out->row = scan.row == 0 ? -1 : scan.row;
   return true;
 }
 
@@ -70,41 +53,35 @@ bool IsValidArea(const Area& area) {
          area.first_column <= area.last_column;
 }
 
-std::string ColumnLetters(int column) {
+std::string AbsoluteAddress(const Area& area) {
   std::string out;
-  while (column > 0) {
-    int rem = (column - 1) % 26;
-    out.insert(out.begin(), static_cast<char>('A' + rem));
-    column = (column - 1) / 26;
-  }
+  AppendA1(out, area.first_row, area.first_column, true);
+  if (area.Rows() == 1 && area.Columns() == 1) return out;
+  out += ':';
+  AppendA1(out, area.last_row, area.last_column, true);
   return out;
 }
 
-std::string AbsoluteAddress(const Area& area) {
-  std::string first = "$" + ColumnLetters(area.first_column) + "$" + std::to_string(area.first_row);
-  if (area.Rows() == 1 && area.Columns() == 1) return first;
-  return first + ":$" + ColumnLetters(area.last_column) + "$" + std::to_string(area.last_row);
-}
-
 std::string RelativeAddress(const Area& area) {
-  std::string first = ColumnLetters(area.first_column) + std::to_string(area.first_row);
-  if (area.Rows() == 1 && area.Columns() == 1) return first;
-  return first + ":" + ColumnLetters(area.last_column) + std::to_string(area.last_row);
+  std::string out;
+  AppendA1(out, area.first_row, area.first_column);
+  if (area.Rows() == 1 && area.Columns() == 1) return out;
+  out += ':';
+  AppendA1(out, area.last_row, area.last_column);
+  return out;
 }
 
 bool LooksLikeCellReference(std::string_view text) {
   if (text.empty()) return false;
-  // A1 form: 1-3 letters then digits.
-  size_t i = 0;
-  while (i < text.size() && IsAsciiLetter(text[i])) ++i;
-  if (i >= 1 && i <= 3 && i < text.size()) {
-    size_t j = i;
-    while (j < text.size() && IsDigit(text[j])) ++j;
-    if (j == text.size()) return true;
+  // A1 form: 1-3 letters then digits, no "$".
+  A1Scan scan = ScanA1(text);
+  if (!scan.column_absolute && !scan.row_absolute && scan.letters >= 1 && scan.letters <= 3 &&
+      scan.digits >= 1 && scan.length == text.size()) {
+    return true;
   }
   // R1C1 form: R, C, R<n>, C<n>, R<n>C<n>.
   auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  i = 0;
+  size_t i = 0;
   bool any = false;
   if (i < text.size() && upper(text[i]) == 'R') {
     ++i;

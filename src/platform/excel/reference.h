@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform::excel {
+#include "platform/excel/a1.h"
 
-inline constexpr int kMaxRows = 1048576;
-inline constexpr int kMaxColumns = 16384;  // XFD
+namespace platform::excel {
 
 // A rectangle of cells, 1-based and inclusive on both ends.
 struct Area {
@@ -32,8 +31,6 @@ std::optional<Area> IntersectAreas(const Area& a, const Area& b);
 // True when the area lies inside the sheet's limits and is not inverted.
 bool IsValidArea(const Area& area);
 
-// "A", "Z", "AA", ..., "XFD". Column must be 1..kMaxColumns.
-std::string ColumnLetters(int column);
 // The absolute address: "$A$1" for one cell, "$A$1:$C$3" otherwise.
 std::string AbsoluteAddress(const Area& area);
 // The relative address: "A1" or "A1:C3".

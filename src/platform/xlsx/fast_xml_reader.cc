@@ -53,6 +53,13 @@ const char* ValidateUtf8(const char* begin, const char* end, bool last, const ch
   const auto* s = reinterpret_cast<const unsigned char*>(begin);
   const auto* e = reinterpret_cast<const unsigned char*>(end);
   while (s < e) {
+    // ASCII runs (all of a sheet's markup) are checked 32 and then 8 bytes at a time.
+    while (e - s >= 32) {
+      uint64_t words[4];
+      std::memcpy(words, s, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0) break;
+      s += 32;
+    }
     if (e - s >= 8) {
       uint64_t word;
       std::memcpy(&word, s, 8);
@@ -96,6 +103,18 @@ const char* ValidateUtf8(const char* begin, const char* end, bool last, const ch
     s += n;
   }
   return end;
+}
+
+// Line breaks in [begin, end), found with memchr: the parts are long and have few lines.
+uint64_t CountLines(const char* begin, const char* end) {
+  uint64_t lines = 0;
+  while (begin < end) {
+    const void* found = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
+    if (found == nullptr) break;
+    ++lines;
+    begin = static_cast<const char*>(found) + 1;
+  }
+  return lines;
 }
 
 constexpr char kDoctypeRefused[] =
@@ -166,7 +185,7 @@ void FastXmlReader::Feed(const char* data, size_t length, bool last) {
   if (valid_end == nullptr) Fail("not well-formed (invalid token)", bad);
   size_t parse_end = static_cast<size_t>(valid_end - buffer_.data());
   size_t consumed = Parse(buffer_.data(), buffer_.data() + parse_end, last && parse_end == buffer_.size());
-  lines_before_ += static_cast<uint64_t>(std::count(buffer_.data(), buffer_.data() + consumed, '\n'));
+  lines_before_ += CountLines(buffer_.data(), buffer_.data() + consumed);
   buffer_.erase(0, consumed);
   validated_ = parse_end - consumed;
 }
@@ -228,6 +247,8 @@ size_t FastXmlReader::Parse(const char* begin, const char* end, bool last) {
       } else {
         Fail(kDoctypeRefused, p);
       }
+    } else if (size_t whole = WholeElement(p, end)) {
+      next = p + whole;
     } else {
       if (!StartTag(p, end, &next)) break;
     }
@@ -238,6 +259,14 @@ size_t FastXmlReader::Parse(const char* begin, const char* end, bool last) {
     if (!root_seen_ || !name_ends_.empty()) Fail("no element found", end);
   }
   return static_cast<size_t>(p - begin);
+}
+
+size_t FastXmlReader::WholeElement(const char* p, const char* end) {
+  // Inside the root only, and with room for the element and a child below the depth cap.
+  if (!root_seen_ || root_closed_ || static_cast<int>(name_ends_.size()) + 2 > limits_.max_depth) {
+    return 0;
+  }
+  return handler_->WholeElement(p, end);
 }
 
 bool FastXmlReader::StartTag(const char* p, const char* end, const char** next) {

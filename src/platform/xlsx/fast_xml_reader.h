@@ -31,6 +31,8 @@ class FastXmlReader {
  private:
   // Parses complete tokens of buffer_; returns how many bytes were consumed.
   size_t Parse(const char* begin, const char* end, bool last);
+  // The handler's fast path for the element at `p`: its length, or 0.
+  size_t WholeElement(const char* p, const char* end);
   bool StartTag(const char* p, const char* end, const char** next);
   bool EndTag(const char* p, const char* end, const char** next);
   void EmitText(const char* begin, const char* end);

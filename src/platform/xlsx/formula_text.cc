@@ -3,8 +3,7 @@
 
 #include <cctype>
 
-#include "platform/excel/reference.h"
-#include "platform/xlsx/cell_reference.h"
+#include "platform/excel/a1.h"
 
 namespace platform::xlsx {
 
@@ -48,39 +47,16 @@ bool IsWordChar(char c) {
 
 // Matches "$A$1" style at `pos`; returns its length or 0.
 size_t MatchCell(std::string_view s, size_t pos, bool* col_abs, int* col, bool* row_abs, int* row) {
-  size_t i = pos;
-  *col_abs = i < s.size() && s[i] == '$';
-  if (*col_abs) ++i;
-  size_t letters_start = i;
-  int c = 0;
-  while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i])) && i - letters_start < 4) {
-    c = c * 26 + (std::toupper(static_cast<unsigned char>(s[i])) - 'A' + 1);
-    ++i;
-  }
-  size_t letters = i - letters_start;
-  if (letters == 0 || letters > 3) return 0;
-  *row_abs = i < s.size() && s[i] == '$';
-  if (*row_abs) ++i;
-  size_t digits_start = i;
-  long r = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && i - digits_start < 8) {
-    r = r * 10 + (s[i] - '0');
-    ++i;
-  }
-  if (i == digits_start || r < 1 || r > excel::kMaxRows || c > excel::kMaxColumns) return 0;
+  excel::A1Scan scan = excel::ScanA1(s, pos);
+  if (scan.letters == 0 || scan.letters > 3 || scan.digits == 0 || scan.digits > 8) return 0;
+  if (scan.row < 1 || scan.row > excel::kMaxRows || scan.column > excel::kMaxColumns) return 0;
+  size_t i = pos + scan.length;
   if (i < s.size() && (IsWordChar(s[i]) || s[i] == '(' || s[i] == '!')) return 0;
-  *col = c;
-  *row = static_cast<int>(r);
-  return i - pos;
-}
-
-void AppendColumn(std::string& out, int column) {
-  std::string letters;
-  while (column > 0) {
-    letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
-    column = (column - 1) / 26;
-  }
-  out += letters;
+  *col_abs = scan.column_absolute;
+  *row_abs = scan.row_absolute;
+  *col = scan.column;
+  *row = scan.row;
+  return scan.length;
 }
 
 }  // namespace
@@ -130,7 +106,7 @@ std::string ShiftSharedFormula(std::string_view s, int rows, int columns) {
           out += "#REF!";
         } else {
           if (col_abs) out += '$';
-          AppendColumn(out, new_col);
+          excel::AppendColumnLetters(out, new_col);
           if (row_abs) out += '$';
           out += std::to_string(new_row);
         }

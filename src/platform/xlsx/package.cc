@@ -4,14 +4,10 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "platform/xlsx/chunk_pipe.h"
 #include "platform/xlsx/xlsx_error.h"
 
 namespace platform::xlsx {
@@ -180,6 +176,68 @@ uint64_t Package::ClaimedSize(std::string_view part) const {
   return st.size;
 }
 
+// The caps on one part's inflation, checked on what the zip entry claims and on the data as
+// it arrives.
+class Package::PartCaps {
+ public:
+  PartCaps(const PackageLimits& limits, uint64_t& package_total, std::string name, const zip_stat_t& st)
+      : limits_(limits), package_total_(package_total), name_(std::move(name)),
+        declared_((st.valid & ZIP_STAT_SIZE) != 0), claimed_(declared_ ? st.size : 0),
+        compressed_((st.valid & ZIP_STAT_COMP_SIZE) != 0 ? st.comp_size : 0) {}
+
+  const std::string& Name() const { return name_; }
+  uint64_t Claimed() const { return claimed_; }
+
+  // Refuses a part whose entry claims more than the caps allow, before inflating anything.
+  void CheckClaim() const {
+    if (claimed_ > limits_.max_part_bytes) {
+      throw PartError(name_, "the part claims to inflate beyond the limit of " +
+                                 SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+    }
+    if (OverRatio(claimed_)) {
+      throw PartError(name_, "the part claims to inflate to more than " +
+                                 std::to_string(limits_.max_inflation_ratio) +
+                                 " times its compressed size; refused as a zip bomb");
+    }
+  }
+
+  // Counts `n` more inflated bytes; throws as soon as a cap is passed.
+  void Count(uint64_t n) {
+    part_total_ += n;
+    package_total_ += n;
+    if (declared_ && part_total_ > claimed_) {
+      throw PartError(name_, "the part inflates beyond the " + SizeText(claimed_) +
+                                 " its zip entry declares; refused as damaged or hostile");
+    }
+    if (part_total_ > limits_.max_part_bytes) {
+      throw PartError(name_, "the part inflates beyond the limit of " +
+                                 SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+    }
+    if (OverRatio(part_total_)) {
+      throw PartError(name_, "the part inflates to more than " +
+                                 std::to_string(limits_.max_inflation_ratio) +
+                                 " times its compressed size; refused as a zip bomb");
+    }
+    if (package_total_ > limits_.max_total_bytes) {
+      throw PartError(name_, "the package inflates beyond the limit of " +
+                                 SizeText(limits_.max_total_bytes) + " in total; refused as a zip bomb");
+    }
+  }
+
+ private:
+  bool OverRatio(uint64_t inflated) const {
+    return inflated > limits_.ratio_free_bytes && inflated / limits_.max_inflation_ratio > compressed_;
+  }
+
+  const PackageLimits& limits_;
+  uint64_t& package_total_;
+  std::string name_;
+  bool declared_;
+  uint64_t claimed_;
+  uint64_t compressed_;
+  uint64_t part_total_ = 0;
+};
+
 void Package::Stream(std::string_view part,
                      const std::function<void(const char*, size_t)>& sink) {
   std::string name = NormalizePartName(part);
@@ -188,52 +246,20 @@ void Package::Stream(std::string_view part,
   zip_stat_t st;
   zip_stat_init(&st);
   zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st);
-  const bool declared = (st.valid & ZIP_STAT_SIZE) != 0;
-  const uint64_t claimed = declared ? st.size : 0;
-  const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) != 0 ? st.comp_size : 0;
-  if (claimed > limits_.max_part_bytes) {
-    throw PartError(name, "the part claims to inflate beyond the limit of " +
-                              SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
-  }
-  auto over_ratio = [&](uint64_t inflated) {
-    return inflated > limits_.ratio_free_bytes && inflated / limits_.max_inflation_ratio > compressed;
-  };
-  if (over_ratio(claimed)) {
-    throw PartError(name, "the part claims to inflate to more than " +
-                              std::to_string(limits_.max_inflation_ratio) +
-                              " times its compressed size; refused as a zip bomb");
-  }
+  PartCaps caps(limits_, inflated_total_, name, st);
+  caps.CheckClaim();
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
-  uint64_t part_total = 0;
-  // Inflates the next chunk into `buffer`; false at the end of the part.
+  // Inflates the next chunk into `buffer` (resized to what came); false at the end of the part.
   auto inflate = [&](std::string& buffer) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_file_get_error(file))));
-    part_total += static_cast<uint64_t>(n);
-    inflated_total_ += static_cast<uint64_t>(n);
-    if (declared && part_total > claimed) {
-      throw PartError(name, "the part inflates beyond the " + SizeText(claimed) +
-                                " its zip entry declares; refused as damaged or hostile");
-    }
-    if (part_total > limits_.max_part_bytes) {
-      throw PartError(name, "the part inflates beyond the limit of " +
-                                SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
-    }
-    if (over_ratio(part_total)) {
-      throw PartError(name, "the part inflates to more than " +
-                                std::to_string(limits_.max_inflation_ratio) +
-                                " times its compressed size; refused as a zip bomb");
-    }
-    if (inflated_total_ > limits_.max_total_bytes) {
-      throw PartError(name, "the package inflates beyond the limit of " +
-                                SizeText(limits_.max_total_bytes) + " in total; refused as a zip bomb");
-    }
+    caps.Count(static_cast<uint64_t>(n));
     buffer.resize(static_cast<size_t>(n));
     return n > 0;
   };
-  if (claimed < kOverlappedPartBytes) {
+  if (caps.Claimed() < kOverlappedPartBytes) {
     std::string buffer;
     for (;;) {
       buffer.resize(size_t{1} << 16);
@@ -242,72 +268,12 @@ void Package::Stream(std::string_view part,
     }
     return;
   }
-
   // A large part (a big sheet) inflates on a second thread while the sink parses the chunks
-  // already inflated: inflating is a good third of reading a sheet. Only the producer touches
-  // the zip file and the inflation counters until it is joined; the chunks reach the sink in
-  // order, and an inflation error is thrown after the chunks before it, as when reading in
-  // one thread.
-  constexpr size_t kChunk = size_t{1} << 18;
+  // already inflated. Only the producer touches the zip file and the inflation counters until
+  // its thread has ended.
+  constexpr size_t kChunkBytes = size_t{1} << 18;
   constexpr size_t kChunks = 4;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::string> full;
-  std::vector<std::string> spare(kChunks);
-  bool finished = false;
-  bool cancelled = false;
-  std::exception_ptr failure;
-  std::thread producer([&] {
-    try {
-      for (;;) {
-        std::string buffer;
-        {
-          std::unique_lock<std::mutex> lock(mutex);
-          changed.wait(lock, [&] { return cancelled || !spare.empty(); });
-          if (cancelled) break;
-          buffer = std::move(spare.back());
-          spare.pop_back();
-        }
-        buffer.resize(kChunk);
-        if (!inflate(buffer)) break;
-        std::lock_guard<std::mutex> lock(mutex);
-        full.push_back(std::move(buffer));
-        changed.notify_all();
-      }
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex);
-      failure = std::current_exception();
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    finished = true;
-    changed.notify_all();
-  });
-  try {
-    for (;;) {
-      std::string buffer;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return finished || !full.empty(); });
-        if (full.empty()) break;
-        buffer = std::move(full.front());
-        full.pop_front();
-      }
-      sink(buffer.data(), buffer.size());
-      std::lock_guard<std::mutex> lock(mutex);
-      spare.push_back(std::move(buffer));
-      changed.notify_all();
-    }
-  } catch (...) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      cancelled = true;
-      changed.notify_all();
-    }
-    producer.join();
-    throw;
-  }
-  producer.join();
-  if (failure) std::rethrow_exception(failure);
+  OverlapChunks(kChunks, kChunkBytes, inflate, sink);
 }
 
 std::string Package::Read(std::string_view part) {

@@ -57,6 +57,7 @@ class Package {
   const std::shared_ptr<const std::string>& Bytes() const { return bytes_; }
 
  private:
+  class PartCaps;
   std::shared_ptr<const std::string> bytes_;
   PackageLimits limits_;
   zip* archive_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
@@ -64,11 +65,208 @@ bool ParseIsoDate(std::string_view text, double* serial) {
   return true;
 }
 
+// A number of the plain decimal form most cells hold ("-12.375"), read exactly: at most 15
+// significant digits make an integer that a double holds exactly, and one division by an
+// exact power of ten rounds correctly. False for anything else (exponents, long fractions),
+// which from_chars reads.
+bool ParsePlainDecimal(const char* p, const char* end, double* out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, fraction = -1;
+  for (; p < end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+      ++digits;
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15 || fraction == 0) return false;
+  double value = static_cast<double>(mantissa);
+  if (fraction > 0) value /= kPowers[fraction];
+  *out = negative ? -value : value;
+  return true;
+}
+
+// An index of at most nine digits, the form every index in a real file has; false for
+// anything else, which from_chars reads.
+bool ParseShortIndex(std::string_view text, long* out) {
+  if (text.empty() || text.size() > 9) return false;
+  long value = 0;
+  for (char c : text) {
+    unsigned digit = static_cast<unsigned char>(c) - '0';
+    if (digit >= 10) return false;
+    value = value * 10 + digit;
+  }
+  *out = value;
+  return true;
+}
+
 std::string CellName(int row, int column) {
   std::string out;
-  AppendCellRef(out, row, column);
+  excel::AppendA1(out, row, column);
   return out;
 }
+
+// What the file's t attribute may say, with the text it is written as.
+struct CellTypeName {
+  std::string_view text;
+  CellType type;
+};
+constexpr CellTypeName kCellTypes[] = {
+    {"s", CellType::Shared}, {"n", CellType::Number},  {"str", CellType::FormulaText},
+    {"inlineStr", CellType::Inline}, {"b", CellType::Boolean}, {"e", CellType::Error},
+    {"d", CellType::IsoDate},
+};
+
+enum class Collect { None, Value, Formula, Inline };
+
+// A cell between its <c> and </c>: what its attributes and children said so far. One lives in
+// the handler and is reset for every cell, so its strings keep their room.
+struct CellInProgress {
+  int row = 0;
+  int column = 0;
+  uint32_t style = 0;
+  CellType type = CellType::Number;
+  std::string_view type_text;  // the t attribute as written ("" for none)
+  bool has_value = false;      // a <v> or <is> came
+  bool has_formula = false;
+  bool recording = false;      // the inner markup is kept, for cells the model cannot hold
+  bool needs_data = false;     // the cell carries file data beside its value
+  bool shared_ref = false;     // a shared formula's master (it has the ref attribute)
+  bool in_phonetic = false;    // inside an inline text's phonetic run
+  int shared_index = -1;       // the shared formula group, -1 for none
+  Collect collecting = Collect::None;
+  std::string value;
+  std::string formula;
+  std::string inline_text;
+  std::string prefix;  // "x:" for "x:c"
+  CellFileData data;
+
+  void Reset(std::string_view element_name) {
+    row = column = 0;
+    style = 0;
+    type = CellType::Number;
+    type_text = {};
+    has_value = has_formula = recording = needs_data = shared_ref = in_phonetic = false;
+    shared_index = -1;
+    collecting = Collect::None;
+    value.clear();
+    formula.clear();
+    inline_text.clear();
+    if (element_name.size() == 1) {
+      prefix.clear();  // the usual "c"
+    } else {
+      prefix.assign(element_name.substr(0, element_name.size() - 1));
+    }
+    data.attributes.clear();
+    data.type.clear();
+    data.inner.clear();
+    data.rich.clear();
+    data.shared_group = -1;
+  }
+};
+
+// Bytes that end a run of an attribute value or a value text in the simple cell shape.
+enum : uint8_t { kEndsAttribute = 1, kEndsText = 2 };
+struct SimpleCellBytes {
+  uint8_t table[256] = {};
+  constexpr SimpleCellBytes() {
+    for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsAttribute;
+    for (char c : {'<', '&', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsText;
+  }
+};
+constexpr SimpleCellBytes kSimpleCellBytes;
+
+inline bool Ends(char c, uint8_t what) { return kSimpleCellBytes.table[static_cast<unsigned char>(c)] & what; }
+
+// The one shape most cells have, read straight from the bytes: <c r=".." s=".." t="..">
+// with <v>plain text</v> or nothing inside. `Next` hands out its attributes and its value.
+class SimpleCellScanner {
+ public:
+  struct Attribute {
+    std::string_view key;
+    std::string_view value;
+  };
+  // Scans the element at `begin` (its "<"); false when it is not of the simple shape or is
+  // cut off by `end`, in which case the ordinary events read it.
+  bool Scan(const char* begin, const char* end) {
+    const char* p = begin;
+    if (end - p < 4 || p[1] != 'c' || p[2] != ' ') return false;
+    p += 3;
+    count_ = 0;
+    for (;;) {
+      while (p < end && *p == ' ') ++p;
+      if (p >= end) return false;
+      if (*p == '>' || *p == '/') break;
+      if (p[-1] != ' ' || count_ == kMaxAttributes) return false;
+      const char* key = p;
+      while (p < end && *p >= 'a' && *p <= 'z') ++p;
+      if (p == key || p >= end || *p != '=' || p + 1 >= end) return false;
+      std::string_view name(key, static_cast<size_t>(p - key));
+      char quote = p[1];
+      if (quote != '"' && quote != '\'') return false;
+      const char* value = p + 2;
+      p = value;
+      for (;;) {
+        while (p < end && !Ends(*p, kEndsAttribute)) ++p;
+        if (p >= end || (*p != '"' && *p != '\'')) return false;
+        if (*p == quote) break;
+        ++p;  // the other quote, which a value may hold
+      }
+      for (int i = 0; i < count_; ++i) {
+        if (attributes_[i].key == name) return false;  // a duplicate: the reader refuses it
+      }
+      attributes_[count_++] = {name, std::string_view(value, static_cast<size_t>(p - value))};
+      ++p;
+    }
+    if (*p == '/') {
+      if (p + 1 >= end || p[1] != '>') return false;
+      has_value_ = false;
+      length_ = static_cast<size_t>(p + 2 - begin);
+      return true;
+    }
+    ++p;  // past ">"
+    if (Follows(p, end, "</c>")) {
+      has_value_ = false;
+      length_ = static_cast<size_t>(p + 4 - begin);
+      return true;
+    }
+    if (!Follows(p, end, "<v>")) return false;
+    p += 3;
+    const char* text = p;
+    while (p < end && !Ends(*p, kEndsText)) ++p;
+    if (p >= end || *p != '<' || !Follows(p, end, "</v></c>")) return false;
+    has_value_ = true;
+    value_ = std::string_view(text, static_cast<size_t>(p - text));
+    length_ = static_cast<size_t>(p + 8 - begin);
+    return true;
+  }
+
+  std::span<const Attribute> Attributes() const { return {attributes_, static_cast<size_t>(count_)}; }
+  bool HasValue() const { return has_value_; }
+  std::string_view Value() const { return value_; }
+  size_t Length() const { return length_; }
+
+ private:
+  template <size_t N>
+  static bool Follows(const char* p, const char* end, const char (&text)[N]) {
+    return end - p >= static_cast<ptrdiff_t>(N - 1) && std::memcmp(p, text, N - 1) == 0;
+  }
+  static constexpr int kMaxAttributes = 3;
+  Attribute attributes_[kMaxAttributes];
+  int count_ = 0;
+  bool has_value_ = false;
+  std::string_view value_;
+  size_t length_ = 0;
+};
 
 class WorksheetHandler : public XmlHandler {
  public:
@@ -76,6 +274,26 @@ class WorksheetHandler : public XmlHandler {
                    SheetState& state)
       : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state),
         tree_(part) {}
+
+  // Cells of the simple shape skip the events: read, placed and stored in one go.
+  size_t WholeElement(const char* begin, const char* end) override {
+    if (!in_row_ || depth_ != 3 || !scanner_.Scan(begin, end)) return 0;
+    cell_.Reset("c");
+    bool has_ref = false;
+    for (const auto& attribute : scanner_.Attributes()) {
+      if (attribute.key.size() != 1 || (attribute.key[0] != 'r' && attribute.key[0] != 's' && attribute.key[0] != 't')) {
+        return 0;
+      }
+    }
+    for (const auto& attribute : scanner_.Attributes()) {
+      has_ref |= ReadCellAttribute(attribute.key, attribute.value);
+    }
+    if (cell_.recording) return 0;  // inline text or an ISO date: the events keep its markup
+    PlaceCell(has_ref);
+    cell_.has_value = scanner_.HasValue();
+    StoreCell(scanner_.Value());
+    return scanner_.Length();
+  }
 
   void StartElement(std::string_view name, const char** attributes) override {
     int depth = ++depth_;
@@ -127,7 +345,9 @@ class WorksheetHandler : public XmlHandler {
     }
     if (in_cell_) {
       if (depth == 4) {
-        CellEnd();
+        in_cell_ = false;
+        cell_.collecting = Collect::None;
+        StoreCell(cell_.value);
       } else {
         CellChildEnd(name, depth);
       }
@@ -143,18 +363,16 @@ class WorksheetHandler : public XmlHandler {
       return;
     }
     if (!in_cell_) return;
-    if (recording_) XmlWriter::AppendEscaped(data_.inner, std::string_view(data, length), false);
-    switch (collecting_) {
-      case Collect::Value: value_.append(data, length); break;
-      case Collect::Formula: formula_.append(data, length); break;
-      case Collect::Inline: inline_.append(data, length); break;
+    if (cell_.recording) XmlWriter::AppendEscaped(cell_.data.inner, std::string_view(data, length), false);
+    switch (cell_.collecting) {
+      case Collect::Value: cell_.value.append(data, length); break;
+      case Collect::Formula: cell_.formula.append(data, length); break;
+      case Collect::Inline: cell_.inline_text.append(data, length); break;
       case Collect::None: break;
     }
   }
 
  private:
-  enum class Collect { None, Value, Formula, Inline };
-
   [[noreturn]] void Fail(const std::string& reason) { throw PartError(part_, reason); }
 
   void RowStart(const char** attributes) {
@@ -203,78 +421,62 @@ class WorksheetHandler : public XmlHandler {
 
   void CellStart(std::string_view name, const char** attributes) {
     in_cell_ = true;
-    recording_ = false;
-    needs_data_ = false;
-    has_value_ = false;
-    has_formula_ = false;
-    shared_index_ = -1;
-    shared_ref_ = false;
-    collecting_ = Collect::None;
-    value_.clear();
-    formula_.clear();
-    inline_.clear();
-    data_.attributes.clear();
-    data_.type.clear();
-    data_.inner.clear();
-    data_.rich.clear();
-    data_.shared_group = -1;
-    type_ = CellType::Number;
-    type_text_.clear();
-    style_ = 0;
-    cell_prefix_.assign(name.substr(0, name.size() - 1));  // "x:" for "x:c"
-    int row = row_;
-    int column = last_column_ + 1;
+    cell_.Reset(name);
     bool has_ref = false;
-    for (const char** a = attributes; *a != nullptr; a += 2) {
-      const char* key = a[0];
-      const char* value = a[1];
-      if (key[0] == 'r' && key[1] == '\0') {
-        has_ref = true;
-        RefStatus status = ParseCellRef(value, &row, &column);
-        if (status == RefStatus::OutOfRange) {
-          Fail(std::string("cell reference \"") + value +
-               "\" lies outside the sheet (at most 1048576 rows and 16384 columns)");
-        }
-        if (status != RefStatus::Ok) Fail(std::string("malformed cell reference \"") + value + "\"");
-      } else if (key[0] == 's' && key[1] == '\0') {
-        long s = 0;
-        auto result = std::from_chars(value, value + std::strlen(value), s);
-        if (result.ec != std::errc() || s < 0 || s > 0xFFFFFF) {
-          Fail(std::string("malformed style index \"") + value + "\"");
-        }
-        style_ = StyleOf(static_cast<int>(s));
-      } else if (key[0] == 't' && key[1] == '\0') {
-        type_text_ = value;
-        if (type_text_ == "s") {
-          type_ = CellType::Shared;
-        } else if (type_text_ == "n") {
-          type_ = CellType::Number;
-        } else if (type_text_ == "str") {
-          type_ = CellType::FormulaText;
-        } else if (type_text_ == "inlineStr") {
-          type_ = CellType::Inline;
-          recording_ = true;
-        } else if (type_text_ == "b") {
-          type_ = CellType::Boolean;
-        } else if (type_text_ == "e") {
-          type_ = CellType::Error;
-        } else if (type_text_ == "d") {
-          type_ = CellType::IsoDate;
-          recording_ = true;
-          needs_data_ = true;
-        } else {
-          Fail(std::string("unknown cell type \"") + value + "\"");
-        }
-      } else {
-        XmlWriter writer(&data_.attributes);
-        writer.Attr(key, value);
-        recording_ = true;
-        needs_data_ = true;
+    for (const char** a = attributes; *a != nullptr; a += 2) has_ref |= ReadCellAttribute(a[0], a[1]);
+    PlaceCell(has_ref);
+  }
+
+  // Takes one attribute of <c> into the cell; true for its reference.
+  bool ReadCellAttribute(std::string_view key, std::string_view value) {
+    char letter = key.size() == 1 ? key[0] : '\0';
+    if (letter == 'r') {
+      RefStatus status = excel::ParseA1Cell(value, &cell_.row, &cell_.column);
+      if (status == RefStatus::OutOfRange) {
+        Fail("cell reference \"" + std::string(value) +
+             "\" lies outside the sheet (at most 1048576 rows and 16384 columns)");
+      }
+      if (status != RefStatus::Ok) Fail("malformed cell reference \"" + std::string(value) + "\"");
+      return true;
+    }
+    if (letter == 's') {
+      long s = 0;
+      bool read = ParseShortIndex(value, &s) ||
+                  std::from_chars(value.data(), value.data() + value.size(), s).ec == std::errc();
+      if (!read || s < 0 || s > 0xFFFFFF) {
+        Fail("malformed style index \"" + std::string(value) + "\"");
+      }
+      cell_.style = StyleOf(static_cast<int>(s));
+    } else if (letter == 't') {
+      const CellTypeName* known = nullptr;
+      for (const CellTypeName& type : kCellTypes) {
+        if (type.text == value) known = &type;
+      }
+      if (known == nullptr) Fail("unknown cell type \"" + std::string(value) + "\"");
+      cell_.type = known->type;
+      cell_.type_text = known->text;
+      if (known->type == CellType::Inline) cell_.recording = true;
+      if (known->type == CellType::IsoDate) cell_.recording = cell_.needs_data = true;
+    } else {
+      XmlWriter writer(&cell_.data.attributes);
+      writer.Attr(key, value);
+      cell_.recording = true;
+      cell_.needs_data = true;
+    }
+    return false;
+  }
+
+  // Puts the cell read at its place: its own reference, or the one after the row's last cell.
+  void PlaceCell(bool has_ref) {
+    if (!has_ref) {
+      cell_.row = row_;
+      cell_.column = last_column_ + 1;
+      if (cell_.column > excel::kMaxColumns) {
+        Fail("row " + std::to_string(cell_.row) + " holds more than 16384 cells");
       }
     }
-    if (!has_ref && column > excel::kMaxColumns) {
-      Fail("row " + std::to_string(row) + " holds more than 16384 cells");
-    }
+    int row = cell_.row;
+    int column = cell_.column;
     // Writers put cells in order; each one out of order costs an insertion into its row, so a
     // file of many is refused rather than left to run for hours.
     if (row < previous_row_ || (row == previous_row_ && column <= previous_column_)) {
@@ -284,8 +486,6 @@ class WorksheetHandler : public XmlHandler {
     }
     previous_row_ = row;
     previous_column_ = column;
-    cell_row_ = row;
-    cell_column_ = column;
     last_column_ = column;
     ++cells_in_row_;
     if (row != row_) {  // a cell naming another row than its own: take it at its word
@@ -305,13 +505,15 @@ class WorksheetHandler : public XmlHandler {
     return index;
   }
 
-  void StartRecording() {
-    if (recording_) return;
-    recording_ = true;
-    if (has_value_) {  // a value element already passed: put it into the markup
-      data_.inner += '<' + cell_prefix_ + "v>";
-      XmlWriter::AppendEscaped(data_.inner, value_, false);
-      data_.inner += "</" + cell_prefix_ + "v>";
+  // From here on the cell's inner markup is kept; a value already read goes into it first.
+  void StartRecording(std::string_view value) {
+    if (cell_.recording) return;
+    cell_.recording = true;
+    if (cell_.has_value) {
+      std::string& inner = cell_.data.inner;
+      inner += '<' + cell_.prefix + "v>";
+      XmlWriter::AppendEscaped(inner, value, false);
+      inner += "</" + cell_.prefix + "v>";
     }
   }
 
@@ -319,35 +521,35 @@ class WorksheetHandler : public XmlHandler {
     std::string_view local = LocalName(name);
     if (depth == 5) {
       if (local == "v") {
-        collecting_ = Collect::Value;
-        has_value_ = true;
-        value_.clear();
+        cell_.collecting = Collect::Value;
+        cell_.has_value = true;
+        cell_.value.clear();
       } else if (local == "f") {
-        StartRecording();
-        needs_data_ = true;
-        has_formula_ = true;
-        collecting_ = Collect::Formula;
+        StartRecording(cell_.value);
+        cell_.needs_data = true;
+        cell_.has_formula = true;
+        cell_.collecting = Collect::Formula;
         const char* t = FindAttribute(attributes, "t");
         if (t != nullptr && std::strcmp(t, "shared") == 0) {
           const char* si = FindAttribute(attributes, "si");
-          if (si != nullptr) shared_index_ = std::atoi(si);
-          shared_ref_ = FindAttribute(attributes, "ref") != nullptr;
+          if (si != nullptr) cell_.shared_index = std::atoi(si);
+          cell_.shared_ref = FindAttribute(attributes, "ref") != nullptr;
         }
       } else if (local == "is") {
-        StartRecording();
-        has_value_ = true;
+        StartRecording(cell_.value);
+        cell_.has_value = true;
       } else {
-        StartRecording();
-        needs_data_ = true;
+        StartRecording(cell_.value);
+        cell_.needs_data = true;
       }
-    } else if (type_ == CellType::Inline) {
+    } else if (cell_.type == CellType::Inline) {
       // Inside <is>: texts of the item and of its runs, not of phonetic runs.
-      if (depth == 6 && local != "t") needs_data_ = true;  // rich inline text
-      if (depth == 6 && local == "rPh") in_phonetic_ = true;
-      collecting_ = local == "t" && !in_phonetic_ ? Collect::Inline : Collect::None;
+      if (depth == 6 && local != "t") cell_.needs_data = true;  // rich inline text
+      if (depth == 6 && local == "rPh") cell_.in_phonetic = true;
+      cell_.collecting = local == "t" && !cell_.in_phonetic ? Collect::Inline : Collect::None;
     }
-    if (recording_) {
-      XmlWriter writer(&data_.inner);
+    if (cell_.recording) {
+      XmlWriter writer(&cell_.data.inner);
       writer.Open(name);
       for (const char** a = attributes; *a != nullptr; a += 2) writer.Attr(a[0], a[1]);
       writer.EndOpen();
@@ -355,12 +557,12 @@ class WorksheetHandler : public XmlHandler {
   }
 
   void CellChildEnd(std::string_view name, int depth) {
-    if (depth == 6 && LocalName(name) == "rPh") in_phonetic_ = false;
-    collecting_ = Collect::None;
-    if (recording_) {
-      data_.inner += "</";
-      data_.inner += name;
-      data_.inner += '>';
+    if (depth == 6 && LocalName(name) == "rPh") cell_.in_phonetic = false;
+    cell_.collecting = Collect::None;
+    if (cell_.recording) {
+      cell_.data.inner += "</";
+      cell_.data.inner += name;
+      cell_.data.inner += '>';
     }
   }
 
@@ -378,111 +580,123 @@ class WorksheetHandler : public XmlHandler {
     cell.SetText(text);
   }
 
-  void CellEnd() {
-    in_cell_ = false;
-    collecting_ = Collect::None;
-    excel::Cell& cell = store_.Upsert(cell_row_, cell_column_);
-    cell.SetStyle(style_);
-    switch (type_) {
-      case CellType::Number:
-        if (has_value_) {
-          double number = 0;
-          const char* begin = value_.data();
-          const char* end = begin + value_.size();
-          while (begin < end && (*begin == ' ' || *begin == '\n' || *begin == '\t')) ++begin;
-          while (end > begin && (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\t')) --end;
-          auto result = std::from_chars(begin, end, number);
-          if (begin == end && has_formula_) break;  // a formula not yet calculated
-          if (result.ec != std::errc() || result.ptr != end || !std::isfinite(number)) {
-            Fail("cell " + CellName(cell_row_, cell_column_) + " holds \"" + value_.substr(0, 40) +
-                 "\", which is no number");
-          }
-          if (context_.styles->IsDateXf(XfOfStyle())) {
-            cell.SetDate(context_.date1904 ? number + kDays1904 : number);
-          } else {
-            cell.SetNumber(number);
-          }
-        }
-        break;
-      case CellType::Shared: {
-        if (!has_value_) break;
-        long index = -1;
-        auto result = std::from_chars(value_.data(), value_.data() + value_.size(), index);
-        const SharedStringTable& texts = *context_.shared_strings;
-        if (result.ec != std::errc() || index < 0 || static_cast<size_t>(index) >= texts.Size()) {
-          Fail("cell " + CellName(cell_row_, cell_column_) + " refers to shared text \"" +
-               value_.substr(0, 40) + "\", which does not exist");
-        }
-        AddText(cell, texts.Text(static_cast<size_t>(index)));
-        if (state_.shared_texts.empty()) state_.shared_texts.resize(texts.Size());
-        state_.shared_texts[static_cast<size_t>(index)] = true;
-        ++state_.shared_text_cells;
-        auto rich = context_.shared_strings->rich_markup.find(static_cast<uint32_t>(index));
-        if (rich != context_.shared_strings->rich_markup.end()) {
-          data_.rich = rich->second;
-          needs_data_ = true;
-        }
-        break;
-      }
-      case CellType::FormulaText:
-        AddText(cell, DecodeEscapedText(value_));
-        break;
+  [[noreturn]] void FailValue(std::string_view value, const char* what) {
+    Fail("cell " + CellName(cell_.row, cell_.column) + " holds \"" +
+         std::string(value.substr(0, 40)) + "\", " + what);
+  }
+
+  // The cell read is complete: its value, formula and file data go into the store. `value`
+  // is the text of its <v>.
+  void StoreCell(std::string_view value) {
+    excel::Cell& cell = store_.Upsert(cell_.row, cell_.column);
+    cell.SetStyle(cell_.style);
+    if (cell_.has_value || cell_.type == CellType::FormulaText) StoreValue(cell, value);
+    if (cell_.has_formula) StoreFormula();
+    if (cell_.needs_data || cell_.has_formula) StoreFileData();
+  }
+
+  void StoreValue(excel::Cell& cell, std::string_view value) {
+    switch (cell_.type) {
+      case CellType::Number: StoreNumber(cell, value); break;
+      case CellType::Shared: StoreSharedText(cell, value); break;
+      case CellType::FormulaText: AddText(cell, DecodeEscapedText(value)); break;
       case CellType::Inline:
         // No <is> at all (as openpyxl writes an empty text) is a cell without a value, as
         // other readers take it; <is><t/></is> is a text of no characters.
-        if (has_value_) AddText(cell, DecodeEscapedText(inline_));
+        AddText(cell, DecodeEscapedText(cell_.inline_text));
         break;
-      case CellType::Boolean:
-        if (has_value_) cell.SetBoolean(value_ == "1" || value_ == "true" || value_ == "TRUE");
-        break;
+      case CellType::Boolean: cell.SetBoolean(value == "1" || value == "true" || value == "TRUE"); break;
       case CellType::Error: {
-        if (!has_value_) break;
         excel::CellError error;
-        if (!excel::ParseErrorText(value_, &error)) {
+        if (!excel::ParseErrorText(value, &error)) {
           error = excel::CellError::NA;  // an error value newer than the model knows
-          StartRecording();
-          needs_data_ = true;
+          StartRecording(value);
+          cell_.needs_data = true;
         }
         cell.SetValue(excel::Variant(error));
         break;
       }
       case CellType::IsoDate: {
         double serial = 0;
-        if (has_value_ && !ParseIsoDate(value_, &serial)) {
-          Fail("cell " + CellName(cell_row_, cell_column_) + " holds \"" + value_.substr(0, 40) +
-               "\", which is no date");
-        }
-        if (has_value_) cell.SetDate(serial);
+        if (!ParseIsoDate(value, &serial)) FailValue(value, "which is no date");
+        cell.SetDate(serial);
         break;
       }
     }
-    if (has_formula_) {
-      ++state_.formula_cells;
-      if (shared_index_ >= 0 && shared_ref_ && !formula_.empty()) {
-        state_.shared_masters[shared_index_] = {cell_row_, cell_column_};
-        shared_formulas_[shared_index_] = {cell_row_, cell_column_, formula_};
-      } else if (shared_index_ >= 0 && formula_.empty()) {
-        data_.shared_group = shared_index_;
-        auto master = shared_formulas_.find(shared_index_);
-        // Longer formulas than the host allows (8192 characters) are not translated: their
-        // dependents keep the shared markup only.
-        if (master != shared_formulas_.end() && master->second.text.size() <= 8192) {
-          formula_ = ShiftSharedFormula(master->second.text, cell_row_ - master->second.row,
-                                  cell_column_ - master->second.column);
-        }
+  }
+
+  void StoreNumber(excel::Cell& cell, std::string_view value) {
+    double number = 0;
+    const char* begin = value.data();
+    const char* end = begin + value.size();
+    while (begin < end && (*begin == ' ' || *begin == '\n' || *begin == '\t')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\n' || end[-1] == '\t')) --end;
+    if (begin == end && cell_.has_formula) return;  // a formula not yet calculated
+    if (!ParsePlainDecimal(begin, end, &number)) {
+      auto result = std::from_chars(begin, end, number);
+      if (result.ec != std::errc() || result.ptr != end || !std::isfinite(number)) {
+        FailValue(value, "which is no number");
       }
     }
-    if (needs_data_ || has_formula_) {
-      if (recording_ && !data_.inner.empty()) data_.type = type_text_;
-      excel::CellExtra& extra = store_.MutableExtra(cell_row_, cell_column_);
-      if (has_formula_) extra.formula = formula_;
-      extra.file_data = data_.Encode();
-      CountText(extra.formula.size() + extra.file_data.size());
+    if (context_.styles->IsDateXf(XfOfStyle())) {
+      cell.SetDate(context_.date1904 ? number + kDays1904 : number);
+    } else {
+      cell.SetNumber(number);
     }
   }
 
+  void StoreSharedText(excel::Cell& cell, std::string_view value) {
+    long index = -1;
+    bool read = ParseShortIndex(value, &index) ||
+                std::from_chars(value.data(), value.data() + value.size(), index).ec == std::errc();
+    const SharedStringTable& texts = *context_.shared_strings;
+    if (!read || index < 0 || static_cast<size_t>(index) >= texts.Size()) {
+      Fail("cell " + CellName(cell_.row, cell_.column) + " refers to shared text \"" +
+           std::string(value.substr(0, 40)) + "\", which does not exist");
+    }
+    AddText(cell, texts.Text(static_cast<size_t>(index)));
+    if (state_.shared_texts.empty()) state_.shared_texts.resize(texts.Size());
+    state_.shared_texts[static_cast<size_t>(index)] = true;
+    ++state_.shared_text_cells;
+    if (!texts.rich_markup.empty()) {
+      auto rich = texts.rich_markup.find(static_cast<uint32_t>(index));
+      if (rich != texts.rich_markup.end()) {
+        cell_.data.rich = rich->second;
+        cell_.needs_data = true;
+      }
+    }
+  }
+
+  // Shared formulas: a master keeps its text for the group; a dependent gets the master's
+  // text moved by its offset.
+  void StoreFormula() {
+    ++state_.formula_cells;
+    int group = cell_.shared_index;
+    if (group >= 0 && cell_.shared_ref && !cell_.formula.empty()) {
+      state_.shared_masters[group] = {cell_.row, cell_.column};
+      shared_formulas_[group] = {cell_.row, cell_.column, cell_.formula};
+    } else if (group >= 0 && cell_.formula.empty()) {
+      cell_.data.shared_group = group;
+      auto master = shared_formulas_.find(group);
+      // Longer formulas than the host allows (8192 characters) are not translated: their
+      // dependents keep the shared markup only.
+      if (master != shared_formulas_.end() && master->second.text.size() <= 8192) {
+        cell_.formula = ShiftSharedFormula(master->second.text, cell_.row - master->second.row,
+                                           cell_.column - master->second.column);
+      }
+    }
+  }
+
+  void StoreFileData() {
+    if (cell_.recording && !cell_.data.inner.empty()) cell_.data.type = std::string(cell_.type_text);
+    excel::CellExtra& extra = store_.MutableExtra(cell_.row, cell_.column);
+    if (cell_.has_formula) extra.formula = cell_.formula;
+    extra.file_data = cell_.data.Encode();
+    CountText(extra.formula.size() + extra.file_data.size());
+  }
+
   int XfOfStyle() const {
-    return style_ == 0 ? 0 : context_.style_table->Get(style_).base_xf;
+    return cell_.style == 0 ? 0 : context_.style_table->Get(cell_.style).base_xf;
   }
 
   void TopLevelElement(XmlNode node) {
@@ -553,7 +767,7 @@ class WorksheetHandler : public XmlHandler {
       if (child.IsText() || child.Local() != "selection") continue;
       if (child.AttrOr("pane", "topLeft") != active_pane) continue;
       int row = 1, column = 1;
-      ParseCellRef(child.AttrOr("activeCell", "A1"), &row, &column);
+      excel::ParseA1Cell(child.AttrOr("activeCell", "A1"), &row, &column);
       std::vector<excel::Area> areas;
       excel::Area area{row, column, row, column};
       if (ParseSqref(child.AttrOr("sqref", ""), &areas) && !areas.empty()) area = areas.front();
@@ -601,13 +815,6 @@ class WorksheetHandler : public XmlHandler {
   bool in_sheet_data_ = false;
   bool in_row_ = false;
   bool in_cell_ = false;
-  bool in_phonetic_ = false;
-  bool recording_ = false;
-  bool needs_data_ = false;
-  bool has_value_ = false;
-  bool has_formula_ = false;
-  bool shared_ref_ = false;
-  int shared_index_ = -1;
   int row_ = 0;
   int last_row_ = 0;
   int last_column_ = 0;
@@ -617,17 +824,8 @@ class WorksheetHandler : public XmlHandler {
   int previous_column_ = 0;
   int cells_out_of_order_ = 0;
   static constexpr int kMaxCellsOutOfOrder = 1 << 16;
-  int cell_row_ = 0;
-  int cell_column_ = 0;
-  uint32_t style_ = 0;
-  CellType type_ = CellType::Number;
-  std::string type_text_;
-  std::string cell_prefix_;
-  Collect collecting_ = Collect::None;
-  std::string value_;
-  std::string formula_;
-  std::string inline_;
-  CellFileData data_;
+  CellInProgress cell_;
+  SimpleCellScanner scanner_;
   std::map<int, SharedFormula> shared_formulas_;
 };
 

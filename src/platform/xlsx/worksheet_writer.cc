@@ -117,7 +117,7 @@ class SheetWriter {
   void WriteDimension() {
     auto bounds = store_.Bounds();
     w_.Open(Name("dimension"));
-    w_.Attr("ref", bounds ? AreaRef(*bounds) : std::string("A1"));
+    w_.Attr("ref", bounds ? excel::RelativeAddress(*bounds) : std::string("A1"));
     w_.EndEmpty();
   }
 
@@ -165,10 +165,10 @@ class SheetWriter {
         selection = &view->children[insert_at];
       }
       std::string active;
-      AppendCellRef(active, sheet_.ActiveCellRow(), sheet_.ActiveCellColumn());
+      excel::AppendA1(active, sheet_.ActiveCellRow(), sheet_.ActiveCellColumn());
       selection->RemoveAttr("activeCellId");
       selection->SetAttr("activeCell", active);
-      selection->SetAttr("sqref", AreaRef(sheet_.SelectionArea()));
+      selection->SetAttr("sqref", excel::RelativeAddress(sheet_.SelectionArea()));
     }
     views.Write(w_);
   }
@@ -246,7 +246,7 @@ class SheetWriter {
       return;
     }
     w_.Open(Name("autoFilter"));
-    w_.Attr("ref", AreaRef(*area));
+    w_.Attr("ref", excel::RelativeAddress(*area));
     w_.EndEmpty();
   }
 
@@ -261,7 +261,7 @@ class SheetWriter {
       out_ += '<';
       out_ += prefix_;
       out_ += "mergeCell ref=\"";
-      out_ += AreaRef(area);
+      out_ += excel::RelativeAddress(area);
       out_ += "\"/>";
     }
     w_.Close(Name("mergeCells"));
@@ -304,7 +304,7 @@ class SheetWriter {
         std::string sqref;
         for (const auto& area : found->second) {
           if (!sqref.empty()) sqref += ' ';
-          sqref += AreaRef(area);
+          sqref += excel::RelativeAddress(area);
         }
         copy.SetAttr("sqref", sqref);
         elements.push_back(std::move(copy));
@@ -317,7 +317,7 @@ class SheetWriter {
                             {"allowBlank", "1"},
                             {"showInputMessage", "1"},
                             {"showErrorMessage", "1"},
-                            {"sqref", AreaRef(validation->area)}};
+                            {"sqref", excel::RelativeAddress(validation->area)}};
       XmlNode formula;
       formula.name = Name("formula1");
       XmlNode text;
@@ -429,7 +429,7 @@ class SheetWriter {
     out_ += '<';
     out_ += prefix_;
     out_ += "c r=\"";
-    AppendCellRef(out_, row, cell.Column());
+    excel::AppendA1(out_, row, cell.Column());
     out_ += '"';
     if (xf != 0) {
       out_ += " s=\"";

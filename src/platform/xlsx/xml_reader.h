@@ -24,6 +24,11 @@ class XmlHandler {
   virtual void StartElement(std::string_view name, const char** attributes) = 0;
   virtual void EndElement(std::string_view name) = 0;
   virtual void Text(const char* /*data*/, size_t /*length*/) {}
+  // A fast path for a handler's most frequent element, taken by FastXmlReader only: called at
+  // a start tag with [begin, end) the valid UTF-8 from its "<" on. A handler may read a whole
+  // element there (start tag to end tag, of a shape it knows to be well-formed and that the
+  // events would read the same) and return its length; 0 asks for the ordinary events.
+  virtual size_t WholeElement(const char* /*begin*/, const char* /*end*/) { return 0; }
 };
 
 struct XmlLimits {

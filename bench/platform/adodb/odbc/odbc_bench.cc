@@ -1,7 +1,7 @@
 // ODBC provider benchmark: opens a connection string and fetches every row of one query
-// through Connection and Recordset (the client-side cursor keeps them all); prints the time,
-// the row count and the memory held per cell. run.sh runs it beside libpq's own client and
-// Python's sqlite3 on the same data.
+// through Connection and Recordset (the client-side cursor keeps them all); prints the time
+// (and the part of it spent connecting), the row count and the memory held per cell. run.sh
+// runs it beside libpq's own client and Python's sqlite3 on the same data.
 #include <unistd.h>
 
 #include <chrono>
@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     platform::adodb::Connection connection;
     connection.Open(argv[2]);
+    double connect_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     platform::adodb::Recordset rs;
     rs.SetCursorLocation(platform::adodb::CursorLocation::Client);
     rs.Open(argv[3], connection);
@@ -41,8 +43,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     long cells = rs.RecordCount() * rs.FieldCount();
     long held = ResidentBytes() - before;
-    std::printf("RESULT %s ours_s=%.3f rows=%ld bytes_per_cell=%.0f\n", argv[1], seconds,
-                rs.RecordCount(), cells > 0 ? static_cast<double>(held) / cells : 0.0);
+    std::printf("RESULT %s ours_s=%.3f connect_s=%.3f rows=%ld bytes_per_cell=%.0f\n", argv[1],
+                seconds, connect_seconds, rs.RecordCount(),
+                cells > 0 ? static_cast<double>(held) / cells : 0.0);
   } catch (const platform::adodb::AdoError& error) {
     std::fprintf(stderr, "odbc_bench: %s\n", error.what());
     return 1;

@@ -21,8 +21,8 @@ std::vector<OdbcCatalogEntry> List(Next next) {
     SQLCHAR name[512];
     SQLCHAR description[1024];
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(next(environment.Get(), direction, name, sizeof name, description,
-                              sizeof description))) {
+    while (SQL_SUCCEEDED(
+        next(environment.Get(), direction, name, sizeof name, description, sizeof description))) {
       out.push_back({Text(name), Text(description)});
       direction = SQL_FETCH_NEXT;
     }

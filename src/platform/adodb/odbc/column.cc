@@ -1,81 +1,22 @@
-// Type mapping and value reading of ODBC result columns.
+// Type mapping, binding and value conversion of ODBC result columns.
 #include "platform/adodb/odbc/column.h"
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <vector>
+#include <cstring>
+#include <optional>
 
 #include "platform/adodb/ado_error.h"
-#include "platform/adodb/odbc/handle.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 
 namespace platform::adodb {
 namespace {
 
-[[noreturn]] void ReadFailed(SQLHSTMT statement, const OdbcColumn& column) {
-  std::string detail = DiagnosticText(SQL_HANDLE_STMT, statement);
-  throw AdoError("The value of field '" + column.name + "' could not be read" +
-                 (detail.empty() ? std::string(".") : ": " + detail));
-}
-
-// Fetches a fixed-size value; false for NULL.
-template <typename T>
-bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT c_type, T* out,
-               const OdbcColumn& column) {
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(statement, number, c_type, out, sizeof(T), &indicator);
-  if (!SQL_SUCCEEDED(rc)) ReadFailed(statement, column);
-  return indicator != SQL_NULL_DATA;
-}
-
-// Fetches character data of any length in pieces; false for NULL. Most values fit the first
-// piece, read into a buffer on the stack; a longer one continues in a buffer sized to the rest.
-bool ReadRawText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out,
-                 const OdbcColumn& column) {
-  out->clear();
-  char first[1024];
-  std::vector<char> rest;
-  char* buffer = first;
-  size_t size = sizeof first;
-  for (;;) {
-    SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(statement, number, SQL_C_CHAR, buffer, static_cast<SQLLEN>(size),
-                              &indicator);
-    if (rc == SQL_NO_DATA) return true;  // every piece has been read
-    if (!SQL_SUCCEEDED(rc)) ReadFailed(statement, column);
-    if (indicator == SQL_NULL_DATA) return false;
-    // A piece that filled the buffer leaves room for the terminating zero only.
-    size_t room = size - 1;
-    size_t got = (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
-                     ? room
-                     : static_cast<size_t>(indicator);
-    out->append(buffer, got);
-    if (rc == SQL_SUCCESS) return true;
-    if (got < room) return true;  // a warning other than truncation: the value is whole
-    size_t wanted = indicator == SQL_NO_TOTAL ? size * 2
-                                              : static_cast<size_t>(indicator) - room + 1;
-    if (wanted > size) {
-      rest.resize(wanted);
-      buffer = rest.data();
-      size = rest.size();
-    }
-  }
-}
-
-// Character data made UTF-8 by the connection's decoder; false for NULL.
-bool ReadText(SQLHSTMT statement, SQLUSMALLINT number, std::string* out, const OdbcColumn& column,
-              OdbcTextDecoder& decoder, bool* replaced) {
-  if (!ReadRawText(statement, number, out, column)) return false;
-  if (decoder.Decode(*out)) *replaced = true;
-  return true;
-}
-
 // A number in the text form databases give decimals ("-1250.75", "1e3"); false otherwise.
-bool ParseDecimal(const std::string& text, double* out) {
-  std::string_view view = text;
+bool ParseDecimal(std::string_view view, double* out) {
   while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
   while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
   if (!view.empty() && view.front() == '+') view.remove_prefix(1);
@@ -83,84 +24,122 @@ bool ParseDecimal(const std::string& text, double* out) {
   return ec == std::errc() && ptr == view.data() + view.size();
 }
 
+// The boolean a text stands for, compared as the upper-cased text; nullopt for another text.
+// ASCII texts are compared without building the upper-cased copy.
+std::optional<bool> ParseBooleanText(std::string_view text) {
+  static constexpr std::string_view kTrue[] = {"1", "T", "TRUE", "Y", "YES"};
+  static constexpr std::string_view kFalse[] = {"0", "F", "FALSE", "N", "NO"};
+  bool ascii = std::all_of(text.begin(), text.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string upper;
+  if (ascii) {
+    if (text.size() > 5) return std::nullopt;
+    upper.assign(text);  // at most five characters: no allocation
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  } else {
+    // Some letters outside ASCII upper-case to ASCII ones (the long s to "S").
+    upper = excel::UpperCase(text);
+  }
+  if (std::find(std::begin(kTrue), std::end(kTrue), upper) != std::end(kTrue)) return true;
+  if (std::find(std::begin(kFalse), std::end(kFalse), upper) != std::end(kFalse)) return false;
+  return std::nullopt;
+}
+
 double TimeFraction(int hour, int minute, int second, double nanoseconds) {
   return (hour * 3600.0 + minute * 60.0 + second + nanoseconds / 1e9) / 86400.0;
 }
 
+// The buffer for character data of `declared` units (0: not known) taking `bytes_per_unit`
+// bytes each at most, with room for the terminating zero.
+size_t CharacterWidth(SQLULEN declared, size_t bytes_per_unit) {
+  constexpr size_t kNarrowest = 16;
+  if (declared == 0 || declared > kOdbcTextBufferBytes) return kOdbcTextBufferBytes;
+  return std::clamp(static_cast<size_t>(declared) * bytes_per_unit + 1, kNarrowest,
+                    kOdbcTextBufferBytes);
+}
+
+bool IsBinaryType(SQLSMALLINT sql_type) {
+  return sql_type == SQL_BINARY || sql_type == SQL_VARBINARY || sql_type == SQL_LONGVARBINARY;
+}
+
 }  // namespace
 
-OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, std::string_view type_name) {
+OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, SQLULEN declared_size,
+                          std::string_view type_name) {
   OdbcColumn column;
   column.name = std::move(name);
-  auto set = [&](OdbcValueKind kind, DataType type) {
+  auto set = [&](OdbcValueKind kind, DataType type, SQLSMALLINT c_type, size_t width) {
     column.kind = kind;
     column.type = type;
+    column.c_type = c_type;
+    column.width = width;
   };
+  // Characters of UTF-8 take up to four bytes; a binary byte comes as two hexadecimal digits;
+  // a decimal's digits come with a sign, a point and perhaps an exponent.
+  const size_t text_width = CharacterWidth(declared_size, IsBinaryType(sql_type) ? 2 : 4);
   switch (sql_type) {
     case SQL_TINYINT:
     case SQL_SMALLINT:
     case SQL_INTEGER:
     case SQL_BIGINT:
-      set(OdbcValueKind::Integer, DataType::Integer);
+      set(OdbcValueKind::Integer, DataType::Integer, SQL_C_SBIGINT, sizeof(SQLBIGINT));
       break;
     case SQL_REAL:
-      set(OdbcValueKind::Real, DataType::Double);
+      set(OdbcValueKind::Real, DataType::Double, SQL_C_FLOAT, sizeof(SQLREAL));
       break;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-      set(OdbcValueKind::Double, DataType::Double);
+      set(OdbcValueKind::Double, DataType::Double, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
       break;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
-      set(OdbcValueKind::Decimal, DataType::Double);
+      set(OdbcValueKind::Decimal, DataType::Double, SQL_C_CHAR,
+          declared_size == 0 ? kOdbcTextBufferBytes : CharacterWidth(declared_size + 8, 1));
       break;
     case SQL_BIT:
-      set(OdbcValueKind::Boolean, DataType::Boolean);
+      set(OdbcValueKind::Boolean, DataType::Boolean, SQL_C_BIT, sizeof(unsigned char));
       break;
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIMESTAMP:
     case SQL_DATE:
     case SQL_TIMESTAMP:
-      set(OdbcValueKind::Timestamp, DataType::Date);
+      set(OdbcValueKind::Timestamp, DataType::Date, SQL_C_TYPE_TIMESTAMP,
+          sizeof(SQL_TIMESTAMP_STRUCT));
       break;
     case SQL_TYPE_TIME:
     case SQL_TIME:
-      set(OdbcValueKind::Time, DataType::Date);
+      set(OdbcValueKind::Time, DataType::Date, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT));
       break;
     default:
-      set(OdbcValueKind::Text, DataType::VarWChar);
+      set(OdbcValueKind::Text, DataType::VarWChar, SQL_C_CHAR, text_width);
       break;
   }
-  if (column.kind == OdbcValueKind::Text &&
-      (excel::EqualsIgnoreCase(type_name, "bool") ||
-       excel::EqualsIgnoreCase(type_name, "boolean"))) {
-    set(OdbcValueKind::BooleanText, DataType::Boolean);
+  if (column.kind == OdbcValueKind::Text && (excel::EqualsIgnoreCase(type_name, "bool") ||
+                                             excel::EqualsIgnoreCase(type_name, "boolean"))) {
+    set(OdbcValueKind::BooleanText, DataType::Boolean, SQL_C_CHAR, text_width);
   }
   return column;
 }
 
-excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcColumn& column,
-                          OdbcTextDecoder& decoder, bool* replaced) {
+bool IsCharacterKind(OdbcValueKind kind) {
+  return kind == OdbcValueKind::Text || kind == OdbcValueKind::Decimal ||
+         kind == OdbcValueKind::BooleanText;
+}
+
+excel::Variant FixedValue(const OdbcColumn& column, const void* data) {
+  // The bound buffers are aligned for every C type; the values are read by copying anyway,
+  // as a driver's layout promises nothing.
+  auto read = [data](auto value) {
+    std::memcpy(&value, data, sizeof value);
+    return value;
+  };
   switch (column.kind) {
-    case OdbcValueKind::Text: {
-      std::string text;
-      if (!ReadText(statement, number, &text, column, decoder, replaced)) {
-        return excel::Variant::Null();
-      }
-      return excel::Variant(std::move(text));
-    }
-    case OdbcValueKind::Integer: {
-      SQLBIGINT value = 0;
-      if (!ReadFixed(statement, number, SQL_C_SBIGINT, &value, column)) {
-        return excel::Variant::Null();
-      }
-      return excel::Variant(static_cast<double>(value));
-    }
+    case OdbcValueKind::Integer:
+      return excel::Variant(static_cast<double>(read(SQLBIGINT{})));
     case OdbcValueKind::Real: {
-      SQLREAL value = 0;
-      if (!ReadFixed(statement, number, SQL_C_FLOAT, &value, column)) {
-        return excel::Variant::Null();
-      }
+      SQLREAL value = read(SQLREAL{});
       // 0.1 stored in single precision is 0.100000001490116...: what the user typed, and
       // what the database shows, is the shortest decimal that reads back as the same float.
       char buffer[32];
@@ -169,66 +148,55 @@ excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcCol
       if (ec == std::errc()) std::from_chars(buffer, ptr, widened);
       return excel::Variant(widened);
     }
-    case OdbcValueKind::Double: {
-      SQLDOUBLE value = 0;
-      if (!ReadFixed(statement, number, SQL_C_DOUBLE, &value, column)) {
-        return excel::Variant::Null();
-      }
-      return excel::Variant(static_cast<double>(value));
-    }
-    case OdbcValueKind::Decimal: {
-      std::string text;
-      if (!ReadText(statement, number, &text, column, decoder, replaced)) {
-        return excel::Variant::Null();
-      }
-      double value = 0;
-      if (!ParseDecimal(text, &value)) {
-        throw AdoError("The value of field '" + column.name + "' is not a number: '" + text +
-                       "'.");
-      }
-      return excel::Variant(value);
-    }
-    case OdbcValueKind::Boolean: {
-      unsigned char value = 0;
-      if (!ReadFixed(statement, number, SQL_C_BIT, &value, column)) {
-        return excel::Variant::Null();
-      }
-      return excel::Variant(value != 0);
-    }
-    case OdbcValueKind::BooleanText: {
-      std::string text;
-      if (!ReadText(statement, number, &text, column, decoder, replaced)) {
-        return excel::Variant::Null();
-      }
-      std::string upper = excel::UpperCase(text);
-      if (upper == "1" || upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES") {
-        return excel::Variant(true);
-      }
-      if (upper == "0" || upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO") {
-        return excel::Variant(false);
-      }
-      throw AdoError("The value of field '" + column.name + "' is not a boolean: '" + text +
-                     "'.");
-    }
+    case OdbcValueKind::Double:
+      return excel::Variant(static_cast<double>(read(SQLDOUBLE{})));
+    case OdbcValueKind::Boolean:
+      return excel::Variant(read(static_cast<unsigned char>(0)) != 0);
     case OdbcValueKind::Timestamp: {
-      SQL_TIMESTAMP_STRUCT value = {};
-      if (!ReadFixed(statement, number, SQL_C_TYPE_TIMESTAMP, &value, column)) {
-        return excel::Variant::Null();
-      }
+      SQL_TIMESTAMP_STRUCT value = read(SQL_TIMESTAMP_STRUCT{});
       double serial = excel::SerialFromYmd(value.year, value.month, value.day) +
                       TimeFraction(value.hour, value.minute, value.second, value.fraction);
       return excel::Variant(excel::DateSerial{serial});
     }
     case OdbcValueKind::Time: {
-      SQL_TIME_STRUCT value = {};
-      if (!ReadFixed(statement, number, SQL_C_TYPE_TIME, &value, column)) {
-        return excel::Variant::Null();
-      }
-      return excel::Variant(excel::DateSerial{TimeFraction(value.hour, value.minute,
-                                                           value.second, 0)});
+      SQL_TIME_STRUCT value = read(SQL_TIME_STRUCT{});
+      return excel::Variant(
+          excel::DateSerial{TimeFraction(value.hour, value.minute, value.second, 0)});
     }
+    case OdbcValueKind::Text:
+    case OdbcValueKind::Decimal:
+    case OdbcValueKind::BooleanText:
+      break;  // character data: CharacterValue
   }
   return excel::Variant::Null();
+}
+
+excel::Variant CharacterValue(const OdbcColumn& column, std::string_view bytes,
+                              OdbcTextDecoder& decoder, bool* replaced) {
+  if (column.kind == OdbcValueKind::Text) {
+    if (decoder.IsClean(bytes)) return excel::Variant(bytes);
+    std::string text(bytes);
+    if (decoder.Decode(text)) *replaced = true;
+    return excel::Variant(std::move(text));
+  }
+  // Numbers and booleans are ASCII in the character sets drivers use, so the bytes are parsed
+  // as they are; only when that fails are they decoded, parsed again and, failing that, shown.
+  const bool decimal = column.kind == OdbcValueKind::Decimal;
+  auto parse = [&](std::string_view text) -> std::optional<excel::Variant> {
+    if (decimal) {
+      double value = 0;
+      if (ParseDecimal(text, &value)) return excel::Variant(value);
+    } else if (std::optional<bool> value = ParseBooleanText(text)) {
+      return excel::Variant(*value);
+    }
+    return std::nullopt;
+  };
+  if (std::optional<excel::Variant> value = parse(bytes)) return *value;
+  std::string text(bytes);
+  if (decoder.Decode(text)) *replaced = true;
+  if (std::optional<excel::Variant> value = parse(text)) return *value;
+  throw AdoError("The value of field '" + column.name + "' is not " +
+                 (decimal ? "a number" : "a boolean") + ": '" + text + "'.");
 }
 
 }  // namespace platform::adodb

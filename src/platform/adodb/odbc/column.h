@@ -1,9 +1,10 @@
 // OdbcColumn: one column of an ODBC result: how the driver's SQL type maps to the host's
-// field type, and how a value of it is read into a Variant.
+// field type, how its values are bound for fetching, and how a fetched value becomes a Variant.
 #pragma once
 
-#include <sql.h>
+#include <sqlext.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,35 +16,51 @@ namespace platform::adodb {
 
 // How a column's values are fetched.
 enum class OdbcValueKind {
-  Text,       // SQL_C_CHAR, UTF-8, any length
-  Integer,    // SQL_C_SBIGINT
-  Real,       // SQL_C_FLOAT: single precision, read back in its shortest decimal form
-  Double,     // SQL_C_DOUBLE
-  Decimal,    // SQL_C_CHAR parsed as a decimal number (no binary rounding on the way)
-  Boolean,    // SQL_C_BIT
-  BooleanText,// a boolean the driver hands over as text ("1", "0", "true", "f"...)
-  Timestamp,  // SQL_C_TYPE_TIMESTAMP: dates and timestamps
-  Time,       // SQL_C_TYPE_TIME: a time of day as a day fraction
+  Text,         // SQL_C_CHAR, UTF-8, any length
+  Integer,      // SQL_C_SBIGINT
+  Real,         // SQL_C_FLOAT: single precision, read back in its shortest decimal form
+  Double,       // SQL_C_DOUBLE
+  Decimal,      // SQL_C_CHAR parsed as a decimal number (no binary rounding on the way)
+  Boolean,      // SQL_C_BIT
+  BooleanText,  // a boolean the driver hands over as text ("1", "0", "true", "f"...)
+  Timestamp,    // SQL_C_TYPE_TIMESTAMP: dates and timestamps
+  Time,         // SQL_C_TYPE_TIME: a time of day as a day fraction
 };
 
 struct OdbcColumn {
   std::string name;
   OdbcValueKind kind = OdbcValueKind::Text;
   DataType type = DataType::VarWChar;
+  // The C type the values are fetched as, and the bytes one bound value takes: the C type's
+  // size, or for character data a buffer (terminating zero included) sized from the declared
+  // length; a longer value is read whole apart from the buffer.
+  SQLSMALLINT c_type = SQL_C_CHAR;
+  size_t width = 0;
 };
 
-// The column for a driver's SQL type (SQLDescribeCol) and type name (SQL_DESC_TYPE_NAME):
-// character types, GUIDs, binaries, intervals and unknown types are text (202); integer types
-// integers (3); float, double, real, numeric, decimal and money numbers (5); bit and
-// boolean booleans (11); date, timestamp and time dates (7). A text column whose type name is
-// "bool" or "boolean" is boolean: some drivers hand PostgreSQL booleans over as text.
-OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, std::string_view type_name);
+// The longest buffer a character value is bound with; a longer value is completed apart.
+inline constexpr size_t kOdbcTextBufferBytes = 512;
 
-// Reads column `number` (1-based) of the current row of `statement` with SQLGetData.
-// NULL gives a Null Variant. Character data passes through `decoder`; `*replaced` is set when
-// it had to replace bytes. Throws AdoError with the driver's message when the driver cannot
-// convert the value; the caller blots passwords out of it.
-excel::Variant ReadColumn(SQLHSTMT statement, SQLUSMALLINT number, const OdbcColumn& column,
-                          OdbcTextDecoder& decoder, bool* replaced);
+// The column for a driver's SQL type, declared size (SQLDescribeCol) and type name
+// (SQL_DESC_TYPE_NAME): character types, GUIDs, binaries, intervals and unknown types are
+// text (202); integer types integers (3); float, double, real, numeric, decimal and money
+// numbers (5); bit and boolean booleans (11); date, timestamp and time dates (7). A text
+// column whose type name is "bool" or "boolean" is boolean: some drivers hand PostgreSQL
+// booleans over as text.
+OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, SQLULEN declared_size,
+                          std::string_view type_name);
+
+// True for the kinds fetched as character data (of any length).
+bool IsCharacterKind(OdbcValueKind kind);
+
+// The value of a fixed-size kind (not character data) from its bound C value at `data`.
+excel::Variant FixedValue(const OdbcColumn& column, const void* data);
+
+// The value of a character kind from its whole bytes: text passes through `decoder`
+// (`*replaced` is set when bytes had to be replaced); decimals and booleans are parsed.
+// Throws AdoError "The value of field '<name>' is not a number: '<text>'." (or "is not a
+// boolean") for text that is neither.
+excel::Variant CharacterValue(const OdbcColumn& column, std::string_view bytes,
+                              OdbcTextDecoder& decoder, bool* replaced);
 
 }  // namespace platform::adodb

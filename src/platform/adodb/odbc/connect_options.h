@@ -2,6 +2,7 @@
 // connection string in the host's syntax.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct OdbcConnectOptions {
   std::string charset;
   // The password values of the text, to be blotted out of the driver's messages.
   std::vector<std::string> secrets;
+  // How rows are fetched. No connection string sets these: the defaults suit every driver, and
+  // tests narrow them to reach the edges of a block and each way of fetching.
+  struct Fetch {
+    size_t block_rows = 0;       // rows a block fetch asks for; 0: as many as fit about 1 MiB
+    bool block_get_data = true;  // false: as if the driver could not read within a block
+    bool bound_get_data = true;  // false: as if it could not finish a bound value
+  } fetch;
 };
 
 // Builds the options from a connection string that selects ODBC. The host's own keys are

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/adodb/ado_error.h"
 
@@ -19,13 +20,9 @@ std::string Trim(std::string text) {
   return text.substr(start);
 }
 
-struct DiagRecord {
-  std::string state;
-  std::string message;
-};
-
-std::vector<DiagRecord> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-  std::vector<DiagRecord> records;
+// The messages of the diagnostic records of `handle`, trimmed, in record order.
+std::vector<std::string> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  std::vector<std::string> records;
   if (handle == SQL_NULL_HANDLE) return records;
   for (SQLSMALLINT number = 1;; ++number) {
     SQLCHAR state[6] = {};
@@ -41,10 +38,9 @@ std::vector<DiagRecord> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
                          static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(rc)) break;
-    size_t size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)),
-                           message.size() - 1);
-    records.push_back({reinterpret_cast<const char*>(state),
-                       Trim(std::string(reinterpret_cast<const char*>(message.data()), size))});
+    size_t size =
+        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), message.size() - 1);
+    records.push_back(Trim(std::string(reinterpret_cast<const char*>(message.data()), size)));
   }
   return records;
 }
@@ -72,20 +68,14 @@ OdbcHandle::~OdbcHandle() {
 std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle) {
   std::vector<std::string> seen;
   std::string text;
-  for (DiagRecord& record : ReadDiagnostics(type, handle)) {
-    if (record.message.empty()) continue;
-    if (std::find(seen.begin(), seen.end(), record.message) != seen.end()) continue;
+  for (std::string& message : ReadDiagnostics(type, handle)) {
+    if (message.empty()) continue;
+    if (std::find(seen.begin(), seen.end(), message) != seen.end()) continue;
     if (!text.empty()) text += ' ';
-    text += record.message;
-    seen.push_back(std::move(record.message));
+    text += message;
+    seen.push_back(std::move(message));
   }
   return text;
-}
-
-std::vector<std::string> DiagnosticStates(SQLSMALLINT type, SQLHANDLE handle) {
-  std::vector<std::string> states;
-  for (DiagRecord& record : ReadDiagnostics(type, handle)) states.push_back(record.state);
-  return states;
 }
 
 }  // namespace platform::adodb

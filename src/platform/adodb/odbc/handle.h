@@ -5,7 +5,6 @@
 #include <sql.h>
 
 #include <string>
-#include <vector>
 
 namespace platform::adodb {
 
@@ -31,7 +30,5 @@ class OdbcHandle {
 // The diagnostic records of `handle` (SQLGetDiagRec), each message trimmed, joined with
 // " "; repeated messages appear once. Empty when the handle holds none.
 std::string DiagnosticText(SQLSMALLINT type, SQLHANDLE handle);
-// The SQLSTATEs of the diagnostic records of `handle`, in record order.
-std::vector<std::string> DiagnosticStates(SQLSMALLINT type, SQLHANDLE handle);
 
 }  // namespace platform::adodb

@@ -4,11 +4,13 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/odbc/column.h"
+#include "platform/adodb/odbc/open_odbc_provider.h"
+#include "platform/adodb/odbc/record_reader.h"
+#include "platform/adodb/odbc/statement_watchdog.h"
 
 namespace platform::adodb {
 namespace {
@@ -47,17 +49,17 @@ OdbcProvider::OdbcProvider(OdbcConnectOptions options)
   SQLHDBC connection = link_->connection.Get();
   // A driver that cannot honour the timeout says so in a warning or an error; either way the
   // connection attempt goes ahead.
-  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT,
-                    IntegerAttribute(options_.login_timeout), 0);
+  SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, IntegerAttribute(options_.login_timeout),
+                    0);
   std::string& text = options_.driver_text;
-  SQLRETURN rc = SQLDriverConnect(connection, nullptr,
-                                  reinterpret_cast<SQLCHAR*>(text.data()),
+  SQLRETURN rc = SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
                                   static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                   SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
     Fail("The ODBC data source could not be opened", SQL_HANDLE_DBC, connection);
   }
   link_->connected = true;
+  link_->abilities = AskFetchAbilities(connection);
 }
 
 OdbcProvider::~OdbcProvider() = default;
@@ -123,28 +125,6 @@ void OdbcProvider::ThrowTimedOut() const {
   throw AdoError(TimedOutMessage(options_.query_timeout));
 }
 
-StatementWatchdog::StatementWatchdog(SQLHSTMT statement, int seconds) {
-  if (seconds <= 0) return;
-  thread_ = std::thread([this, statement, seconds] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopped_; })) return;
-    fired_ = true;
-    SQLCancel(statement);  // the statement's own call then returns "cancelled"
-  });
-}
-
-StatementWatchdog::~StatementWatchdog() { Stop(); }
-
-bool StatementWatchdog::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-  }
-  done_.notify_all();
-  if (thread_.joinable()) thread_.join();
-  return fired_;
-}
-
 std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, ResultSet& result,
                                                       const std::string& failure) {
   SQLSMALLINT count = 0;
@@ -167,11 +147,10 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
     // A name that filled the buffer may have been cut: some drivers report the cut length
     // rather than the whole one, so the buffer grows until the name leaves room.
     constexpr size_t kLongestName = 16384;  // the buffer length is a SQLSMALLINT
-    while (name_length >= static_cast<SQLSMALLINT>(name.size() - 1) &&
-           name.size() < kLongestName) {
-      name.assign(std::min(kLongestName,
-                           std::max(name.size() * 2, static_cast<size_t>(name_length) + 1)),
-                  0);
+    while (name_length >= static_cast<SQLSMALLINT>(name.size() - 1) && name.size() < kLongestName) {
+      name.assign(
+          std::min(kLongestName, std::max(name.size() * 2, static_cast<size_t>(name_length) + 1)),
+          0);
       describe();
     }
     char type_name[128] = {};
@@ -180,14 +159,14 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
                                        sizeof type_name, &type_name_length, nullptr))) {
       type_name[0] = '\0';
     }
-    size_t name_size = std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)),
-                                name.size() - 1);
+    size_t name_size =
+        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)), name.size() - 1);
     std::string field_name(reinterpret_cast<const char*>(name.data()), name_size);
     if (decoder_.Decode(field_name)) {
       result.warnings.push_back("The name of field " + std::to_string(number) + " was not valid " +
                                 CharsetName() + "; the invalid bytes were replaced by U+FFFD.");
     }
-    columns.push_back(ClassifyColumn(std::move(field_name), sql_type, type_name));
+    columns.push_back(ClassifyColumn(std::move(field_name), sql_type, size, type_name));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
   return columns;
@@ -195,69 +174,12 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
 
 namespace {
 
-// Fetches records of an executed statement one at a time and counts the values whose text
-// had to be mended, for the warnings. Holds its own copies of what it needs, so a cursor can
-// outlive the provider.
-class RecordReader {
- public:
-  RecordReader(std::vector<OdbcColumn> columns, const OdbcConnectOptions& options)
-      : columns_(std::move(columns)),
-        options_(options),
-        decoder_(options_.charset),
-        replaced_(columns_.size(), 0) {}
-
-  const std::vector<OdbcColumn>& Columns() const { return columns_; }
-
-  // The next record into `record`; false at the end. Throws AdoError when the driver fails.
-  bool Next(SQLHSTMT statement, std::vector<excel::Variant>& record) {
-    if (columns_.empty()) return false;
-    SQLRETURN rc = SQLFetch(statement);
-    if (rc == SQL_NO_DATA) return false;
-    if (!SQL_SUCCEEDED(rc)) {
-      std::string detail = DiagnosticText(SQL_HANDLE_STMT, statement);
-      throw AdoError(HideSecrets("The query's rows could not be read" +
-                                     (detail.empty() ? std::string(".") : ": " + detail),
-                                 options_));
-    }
-    record.resize(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) {
-      try {
-        bool replaced = false;
-        record[i] = ReadColumn(statement, static_cast<SQLUSMALLINT>(i + 1), columns_[i],
-                               decoder_, &replaced);
-        if (replaced) ++replaced_[i];
-      } catch (const AdoError& error) {
-        throw AdoError(HideSecrets(error.what(), options_));
-      }
-    }
-    return true;
-  }
-
-  // One warning a field whose text was mended in some record.
-  void AddWarnings(std::vector<std::string>& warnings) const {
-    const std::string charset = options_.charset.empty() ? "UTF-8" : options_.charset;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-      if (replaced_[i] == 0) continue;
-      warnings.push_back(
-          "The text of field '" + columns_[i].name + "' was not valid " + charset + " in " +
-          std::to_string(replaced_[i]) + (replaced_[i] == 1 ? " record" : " records") +
-          "; the invalid bytes were replaced by U+FFFD. Name the source's character set with "
-          "Charset= in the connection string.");
-    }
-  }
-
- private:
-  std::vector<OdbcColumn> columns_;
-  OdbcConnectOptions options_;
-  OdbcTextDecoder decoder_;
-  std::vector<size_t> replaced_;
-};
-
 // A statement executed by OpenCursor and the records it still has to hand over.
 class OdbcCursor : public ResultCursor {
  public:
   OdbcCursor(std::shared_ptr<OdbcProvider::Link> link, const OdbcConnectOptions& options)
-      : link_(std::move(link)), statement_(SQL_HANDLE_STMT, link_->connection.Get()),
+      : link_(std::move(link)),
+        statement_(SQL_HANDLE_STMT, link_->connection.Get()),
         timeout_(options.query_timeout) {
     if (timeout_ > 0) {
       SQLSetStmtAttr(statement_.Get(), SQL_ATTR_QUERY_TIMEOUT, IntegerAttribute(timeout_), 0);
@@ -272,7 +194,8 @@ class OdbcCursor : public ResultCursor {
              const OdbcConnectOptions& options) {
     fields_ = std::move(described.fields);
     warnings_ = std::move(described.warnings);
-    reader_ = std::make_unique<RecordReader>(std::move(columns), options);
+    reader_ = std::make_unique<OdbcRecordReader>(statement_.Get(), std::move(columns), options,
+                                                 link_->abilities);
   }
   // AdoError for a statement the watchdog cancelled, when it did.
   void ThrowIfTimedOut() {
@@ -284,7 +207,7 @@ class OdbcCursor : public ResultCursor {
   bool Next(std::vector<excel::Variant>& record) override {
     if (done_) return false;
     try {
-      if (reader_ && reader_->Next(statement_.Get(), record)) return true;
+      if (reader_ && reader_->Next(record)) return true;
     } catch (const AdoError&) {
       done_ = true;
       ThrowIfTimedOut();
@@ -307,7 +230,7 @@ class OdbcCursor : public ResultCursor {
   std::unique_ptr<StatementWatchdog> watchdog_;  // stopped before the statement goes
   std::vector<ResultField> fields_;
   std::vector<std::string> warnings_;
-  std::unique_ptr<RecordReader> reader_;
+  std::unique_ptr<OdbcRecordReader> reader_;  // unbinds before the statement goes
   bool done_ = false;
 };
 
@@ -315,9 +238,13 @@ class OdbcCursor : public ResultCursor {
 
 ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
   ResultSet result;
-  RecordReader reader(DescribeColumns(statement, result, "The query failed"), options_);
+  OdbcRecordReader reader(statement, DescribeColumns(statement, result, "The query failed"),
+                          options_, link_->abilities);
+  // Drivers that hold the whole result on the client (PostgreSQL's) know its size: the
+  // records are placed once instead of moved as the list grows.
+  result.records.reserve(reader.ExpectedRows());
   std::vector<excel::Variant> record;
-  while (reader.Next(statement, record)) result.records.push_back(std::move(record));
+  while (reader.Next(record)) result.records.push_back(std::move(record));
   reader.AddWarnings(result.warnings);
   return result;
 }
@@ -401,7 +328,11 @@ std::vector<ColumnEntry> OdbcProvider::ListColumns(const std::optional<std::stri
 }
 
 std::unique_ptr<Provider> OpenOdbcProvider(const ConnectionString& connection_string) {
-  return std::make_unique<OdbcProvider>(MakeOdbcConnectOptions(connection_string));
+  return OpenOdbcProvider(MakeOdbcConnectOptions(connection_string));
+}
+
+std::unique_ptr<Provider> OpenOdbcProvider(OdbcConnectOptions options) {
+  return std::make_unique<OdbcProvider>(std::move(options));
 }
 
 }  // namespace platform::adodb

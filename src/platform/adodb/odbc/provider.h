@@ -1,44 +1,25 @@
 // The ODBC provider: external databases named by Driver= or DSN= connection strings, reached
-// through the unixODBC driver manager.
+// through the unixODBC driver manager. Private to odbc/: others open it through
+// open_odbc_provider.h.
 #pragma once
 
-#include <condition_variable>
+#include <sql.h>
+
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "platform/adodb/connection_string.h"
 #include "platform/adodb/odbc/column.h"
 #include "platform/adodb/odbc/connect_options.h"
+#include "platform/adodb/odbc/fetch_block.h"
 #include "platform/adodb/odbc/handle.h"
 #include "platform/adodb/odbc/text_decoder.h"
 #include "platform/adodb/provider.h"
 
 namespace platform::adodb {
 
-// Cancels a running statement with SQLCancel when it has run `seconds` (0: never), from a
-// thread of its own. Stop (or destruction) ends the watch; the statement must outlive it.
-class StatementWatchdog {
- public:
-  StatementWatchdog(SQLHSTMT statement, int seconds);
-  ~StatementWatchdog();
-  StatementWatchdog(const StatementWatchdog&) = delete;
-  StatementWatchdog& operator=(const StatementWatchdog&) = delete;
-  // Ends the watch; true when the time had run out and the statement was cancelled.
-  bool Stop();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool stopped_ = false;
-  bool fired_ = false;  // written by the thread before it ends, read after joining it
-  std::thread thread_;
-};
-
 // One open ODBC connection. SQL text goes to the driver as written (the dialect is the
-// server's), every row of a result is fetched at once, and text travels as UTF-8 through the
+// server's), rows are fetched in blocks (OdbcFetchBlock), and text travels as UTF-8 through the
 // narrow API: drivers on this platform take and give UTF-8 there, while the wide API would
 // make the driver manager convert through the process's locale. A source that holds text in
 // another character set names it with the Charset key; bytes that are not valid in the
@@ -82,6 +63,7 @@ class OdbcProvider : public Provider {
     OdbcHandle environment;
     OdbcHandle connection;
     bool connected = false;
+    OdbcFetchAbilities abilities;  // of the connected driver
   };
 
  private:
@@ -104,9 +86,5 @@ class OdbcProvider : public Provider {
   OdbcTextDecoder decoder_;
   std::shared_ptr<Link> link_;
 };
-
-// Opens an ODBC connection. Throws AdoError when the driver or data source cannot be
-// reached; the message never shows a password.
-std::unique_ptr<Provider> OpenOdbcProvider(const ConnectionString& connection_string);
 
 }  // namespace platform::adodb

@@ -4,6 +4,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/adodb/ado_error.h"
 #include "platform/excel/unicode.h"
 
@@ -33,6 +36,40 @@ size_t SequenceLength(std::string_view text, size_t at) {
   return 0;
 }
 
+// The length of the run of ASCII bytes at the start of `text`.
+size_t AsciiPrefix(std::string_view text) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
+// True when `text` from `at` on is well-formed UTF-8.
+bool IsUtf8From(std::string_view text, size_t at) {
+  while (at < text.size()) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      at += AsciiPrefix(text.substr(at));
+      continue;
+    }
+    // Two-byte sequences (Cyrillic, Greek, most accented Latin) take the short road.
+    if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+        (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+      at += 2;
+      continue;
+    }
+    size_t length = SequenceLength(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 bool IsUtf8Name(std::string_view charset) {
   return charset.empty() || excel::EqualsIgnoreCase(charset, "UTF-8") ||
          excel::EqualsIgnoreCase(charset, "UTF8");
@@ -57,9 +94,14 @@ OdbcTextDecoder::OdbcTextDecoder(std::string_view charset) {
 
 OdbcTextDecoder::~OdbcTextDecoder() = default;
 
+bool OdbcTextDecoder::IsClean(std::string_view bytes) const {
+  size_t ascii = AsciiPrefix(bytes);
+  if (ascii == bytes.size()) return true;
+  return !converter_ && IsUtf8From(bytes, ascii);
+}
+
 bool OdbcTextDecoder::Decode(std::string& bytes) {
-  size_t ascii = 0;
-  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  size_t ascii = AsciiPrefix(bytes);
   if (ascii == bytes.size()) return false;
   if (converter_) {
     // ICU substitutes U+FFFD for a byte the character set does not define.

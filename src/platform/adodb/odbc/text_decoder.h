@@ -23,6 +23,10 @@ class OdbcTextDecoder {
   // overlong sequence, a surrogate, a code point past U+10FFFF) becomes U+FFFD. Returns true
   // when something had to be replaced. Pure ASCII costs one scan.
   bool Decode(std::string& bytes);
+  // True when Decode would leave `bytes` as they are: valid UTF-8 where the text is UTF-8,
+  // pure ASCII under another character set. Reads ASCII eight bytes at a step, so the check
+  // costs little beside the copy the value is made with.
+  bool IsClean(std::string_view bytes) const;
 
  private:
   struct Converter;

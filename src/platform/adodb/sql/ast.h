@@ -5,11 +5,82 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::adodb {
 
 struct SelectStatement;
+
+// The operators of the dialect, read once by the parser.
+enum class UnaryOp { Not, Plus, Minus };
+enum class BinaryOp {
+  Imp,
+  Eqv,
+  Xor,
+  Or,
+  And,  // logical, on -1/0 values
+  Equal,
+  NotEqual,
+  Less,
+  Greater,
+  LessEqual,
+  GreaterEqual,  // comparisons
+  Concat,        // &
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  IntDivide,
+  Mod,
+  Power,  // arithmetic: + - * / \ MOD ^
+};
+
+// The operator as the dialect writes it ("<>", "MOD"); the same text in SQLite for the
+// comparisons, AND, OR and + - * /.
+constexpr std::string_view OperatorText(BinaryOp op) {
+  switch (op) {
+    case BinaryOp::Imp:
+      return "IMP";
+    case BinaryOp::Eqv:
+      return "EQV";
+    case BinaryOp::Xor:
+      return "XOR";
+    case BinaryOp::Or:
+      return "OR";
+    case BinaryOp::And:
+      return "AND";
+    case BinaryOp::Equal:
+      return "=";
+    case BinaryOp::NotEqual:
+      return "<>";
+    case BinaryOp::Less:
+      return "<";
+    case BinaryOp::Greater:
+      return ">";
+    case BinaryOp::LessEqual:
+      return "<=";
+    case BinaryOp::GreaterEqual:
+      return ">=";
+    case BinaryOp::Concat:
+      return "&";
+    case BinaryOp::Add:
+      return "+";
+    case BinaryOp::Subtract:
+      return "-";
+    case BinaryOp::Multiply:
+      return "*";
+    case BinaryOp::Divide:
+      return "/";
+    case BinaryOp::IntDivide:
+      return "\\";
+    case BinaryOp::Mod:
+      return "MOD";
+    case BinaryOp::Power:
+      return "^";
+  }
+  return "?";
+}
 
 enum class ExprKind {
   Null,       // Null
@@ -19,8 +90,8 @@ enum class ExprKind {
   Date,       // number: the serial day the literal stands for
   Column,     // names: optional qualifier, then the field name
   Star,       // names: empty for "*", the qualifier for "t.*"
-  Unary,      // op: "-", "+", "NOT"; args[0]
-  Binary,     // op: upper-case operator ("+", "&", "AND", "MOD", "=", ...); args[0], args[1]
+  Unary,      // unary_op; args[0]
+  Binary,     // binary_op; args[0], args[1]
   Call,       // name: the function name as written; args; distinct for COUNT(DISTINCT x)
   CountStar,  // COUNT(*)
   In,         // args[0] IN (args[1..]) or IN (subquery); negated
@@ -35,7 +106,8 @@ struct Expr {
   ExprKind kind = ExprKind::Null;
   int line = 1;
   int column = 1;
-  std::string op;    // operator of Unary and Binary
+  UnaryOp unary_op = UnaryOp::Not;     // of Unary
+  BinaryOp binary_op = BinaryOp::And;  // of Binary
   std::string name;  // function name of Call
   std::string text;  // literal text of Number and Text
   double number = 0;
@@ -49,7 +121,7 @@ struct Expr {
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
-enum class JoinType { Comma, Inner, Left, Right, Full };
+enum class JoinType { Inner, Left, Right, Full };
 
 // An item of FROM: a named table, a subquery in parentheses, or a join of two items.
 struct TableRef {

@@ -1,23 +1,22 @@
 // Expression part of the SQL parser: operators by the dialect's precedence (lowest first:
 // Imp, Eqv, Xor, Or, And, Not, comparisons, &, + -, Mod, \, * /, unary -, ^), literals,
 // names, function calls and subqueries.
-#include <charconv>
 #include <cmath>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/sql/date_text.h"
 #include "platform/adodb/sql/parser.h"
-#include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 
 namespace platform::adodb {
 namespace {
 
-ExprPtr MakeBinary(std::string op, ExprPtr left, ExprPtr right) {
+ExprPtr MakeBinary(BinaryOp op, ExprPtr left, ExprPtr right) {
   auto expr = std::make_unique<Expr>();
   expr->kind = ExprKind::Binary;
   expr->line = left->line;
   expr->column = left->column;
-  expr->op = std::move(op);
+  expr->binary_op = op;
   expr->args.push_back(std::move(left));
   expr->args.push_back(std::move(right));
   return expr;
@@ -30,138 +29,50 @@ ExprPtr MakeBinary(std::string op, ExprPtr left, ExprPtr right) {
 // "+" could group differently from left to right; no such chain has been seen in practice.)
 constexpr size_t kLeftDeepChain = 16;
 
-bool Associative(const std::string& op) {
-  return op == "OR" || op == "AND" || op == "XOR" || op == "EQV" || op == "&" || op == "+" ||
-         op == "*";
+bool Associative(BinaryOp op) {
+  return op == BinaryOp::Or || op == BinaryOp::And || op == BinaryOp::Xor || op == BinaryOp::Eqv ||
+         op == BinaryOp::Concat || op == BinaryOp::Add || op == BinaryOp::Multiply;
+}
+
+bool Additive(BinaryOp op) { return op == BinaryOp::Add || op == BinaryOp::Subtract; }
+
+// The comparison a symbol stands for; "!=" is another spelling of "<>".
+bool ComparisonOp(const Token& token, BinaryOp* op) {
+  if (token.kind != TokenKind::Symbol) return false;
+  static constexpr std::pair<std::string_view, BinaryOp> kComparisons[] = {
+      {"=", BinaryOp::Equal},        {"<>", BinaryOp::NotEqual}, {"!=", BinaryOp::NotEqual},
+      {"<", BinaryOp::Less},         {">", BinaryOp::Greater},   {"<=", BinaryOp::LessEqual},
+      {">=", BinaryOp::GreaterEqual}};
+  for (const auto& [text, comparison] : kComparisons) {
+    if (token.text == text) {
+      *op = comparison;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The operands first..last joined by their operators, ops[i] standing before operands[i + 1],
 // split in the middle at every level. Under "+" and "-" the right half is a group of its own:
 // a - b - c + d becomes (a - b) - (c - d), the signs inside a subtracted group reversed
 // (`negated`), so that the value stays the same.
-ExprPtr Balanced(std::vector<ExprPtr>& operands, const std::vector<std::string>& ops,
-                 bool additive, size_t first, size_t last, bool negated) {
+ExprPtr Balanced(std::vector<ExprPtr>& operands, const std::vector<BinaryOp>& ops, bool additive,
+                 size_t first, size_t last, bool negated) {
   if (first == last) return std::move(operands[first]);
   size_t middle = first + (last - first) / 2;
   ExprPtr left = Balanced(operands, ops, additive, first, middle, negated);
-  const std::string& joining = ops[middle];
+  const BinaryOp joining = ops[middle];
   if (!additive) {
     return MakeBinary(joining, std::move(left),
                       Balanced(operands, ops, additive, middle + 1, last, false));
   }
-  bool minus = joining == "-";
+  bool minus = joining == BinaryOp::Subtract;
   ExprPtr right = Balanced(operands, ops, additive, middle + 1, last, minus);
-  return MakeBinary(minus != negated ? "-" : "+", std::move(left), std::move(right));
-}
-
-bool ReadInt(std::string_view text, int* out) {
-  if (text.empty() || text.size() > 4) return false;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && ptr == text.data() + text.size();
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// Splits "a<sep>b<sep>c" into three integers.
-bool ReadTriple(std::string_view text, char sep, int* a, int* b, int* c) {
-  size_t p1 = text.find(sep);
-  if (p1 == std::string_view::npos) return false;
-  size_t p2 = text.find(sep, p1 + 1);
-  if (p2 == std::string_view::npos) return false;
-  return ReadInt(text.substr(0, p1), a) && ReadInt(text.substr(p1 + 1, p2 - p1 - 1), b) &&
-         ReadInt(text.substr(p2 + 1), c);
-}
-
-bool ValidDate(int year, int month, int day) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  int y, m, d;
-  excel::YmdFromSerial(excel::SerialFromYmd(year, month, day), &y, &m, &d);
-  return m == month && d == day;
-}
-
-int FullYear(int year, size_t digits) {
-  if (digits > 2) return year;
-  return year < 30 ? 2000 + year : 1900 + year;
-}
-
-// "hh:mm[:ss] [AM|PM]" as a fraction of a day.
-bool ReadTime(std::string_view text, double* fraction) {
-  text = TrimBlanks(text);
-  int add_hours = 0;
-  bool twelve_hour = false;
-  if (text.size() >= 2) {
-    std::string tail = excel::UpperCase(text.substr(text.size() - 2));
-    if (tail == "AM" || tail == "PM") {
-      twelve_hour = true;
-      add_hours = tail == "PM" ? 12 : 0;
-      text = TrimBlanks(text.substr(0, text.size() - 2));
-    }
-  }
-  size_t c1 = text.find(':');
-  if (c1 == std::string_view::npos) return false;
-  size_t c2 = text.find(':', c1 + 1);
-  int hh, mm, ss = 0;
-  if (!ReadInt(text.substr(0, c1), &hh)) return false;
-  if (c2 == std::string_view::npos) {
-    if (!ReadInt(text.substr(c1 + 1), &mm)) return false;
-  } else if (!ReadInt(text.substr(c1 + 1, c2 - c1 - 1), &mm) ||
-             !ReadInt(text.substr(c2 + 1), &ss)) {
-    return false;
-  }
-  if (twelve_hour) {
-    if (hh < 1 || hh > 12) return false;
-    hh = hh % 12 + add_hours;
-  }
-  if (hh > 23 || mm > 59 || ss > 59) return false;
-  *fraction = (hh * 3600 + mm * 60 + ss) / 86400.0;
-  return true;
+  return MakeBinary(minus != negated ? BinaryOp::Subtract : BinaryOp::Add, std::move(left),
+                    std::move(right));
 }
 
 }  // namespace
-
-bool ParseDateLiteral(std::string_view text, double* serial, bool* has_time) {
-  text = TrimBlanks(text);
-  std::string_view date = text, time;
-  if (size_t blank = text.find(' '); blank != std::string_view::npos) {
-    date = text.substr(0, blank);
-    time = text.substr(blank + 1);
-  }
-  double fraction = 0;
-  *has_time = false;
-  if (date.find(':') != std::string_view::npos) {  // a time alone
-    if (!ReadTime(text, &fraction)) return false;
-    *serial = fraction;
-    *has_time = true;
-    return true;
-  }
-  int a, b, c, year, month, day;
-  if (ReadTriple(date, '/', &a, &b, &c)) {  // m/d/yyyy
-    month = a;
-    day = b;
-    year = FullYear(c, date.size() - date.rfind('/') - 1);
-  } else if (ReadTriple(date, '-', &a, &b, &c)) {  // yyyy-mm-dd
-    year = a;
-    month = b;
-    day = c;
-  } else if (ReadTriple(date, '.', &a, &b, &c)) {  // dd.mm.yyyy
-    day = a;
-    month = b;
-    year = FullYear(c, date.size() - date.rfind('.') - 1);
-  } else {
-    return false;
-  }
-  if (!ValidDate(year, month, day)) return false;
-  if (!time.empty()) {
-    if (!ReadTime(time, &fraction)) return false;
-    *has_time = true;
-  }
-  *serial = excel::SerialFromYmd(year, month, day) + fraction;
-  return true;
-}
 
 Parser::Nesting::Nesting(Parser& parser, const Token& at) : parser_(parser) {
   if (++parser_.depth_ > kMaxNesting) {
@@ -171,48 +82,44 @@ Parser::Nesting::Nesting(Parser& parser, const Token& at) : parser_(parser) {
 }
 
 void Parser::FailNesting(const Token& at) const {
-  throw AdoError("Syntax error at line " + std::to_string(at.line) + ", column " +
-                     std::to_string(at.column) + ": the statement is nested more than " +
-                     std::to_string(kMaxNesting) + " levels deep.",
-                 at.line, at.column);
+  throw SyntaxError(
+      at.line, at.column,
+      "the statement is nested more than " + std::to_string(kMaxNesting) + " levels deep");
 }
 
-ExprPtr Parser::MakeChain(std::vector<ExprPtr> operands, std::vector<std::string> ops,
+ExprPtr Parser::MakeChain(std::vector<ExprPtr> operands, std::vector<BinaryOp> ops,
                           const Token& at) {
   if (operands.size() <= kLeftDeepChain) {
     ExprPtr left = std::move(operands[0]);
     for (size_t i = 1; i < operands.size(); ++i) {
-      left = MakeBinary(std::move(ops[i - 1]), std::move(left), std::move(operands[i]));
+      left = MakeBinary(ops[i - 1], std::move(left), std::move(operands[i]));
     }
     return left;
   }
   bool same = true, additive = true;
-  for (const std::string& op : ops) {
+  for (BinaryOp op : ops) {
     same = same && op == ops.front();
-    additive = additive && (op == "+" || op == "-");
+    additive = additive && Additive(op);
   }
   if (!additive && !(same && Associative(ops.front()))) FailNesting(at);
   return Balanced(operands, ops, additive, 0, operands.size() - 1, false);
 }
 
 ExprPtr Parser::ParseLevel(ExprPtr (Parser::*operand)(),
-                           std::initializer_list<std::string_view> keywords,
-                           std::initializer_list<std::string_view> symbols) {
+                           std::initializer_list<Spelling> spellings) {
   const Token at = Peek();
   std::vector<ExprPtr> operands;
-  std::vector<std::string> ops;
+  std::vector<BinaryOp> ops;
   operands.push_back((this->*operand)());
   while (true) {
-    std::string op;
-    for (std::string_view keyword : keywords) {
-      if (PeekKeyword(keyword)) op = keyword;
+    const Spelling* found = nullptr;
+    for (const Spelling& spelling : spellings) {
+      const bool keyword = spelling.text.front() >= 'A' && spelling.text.front() <= 'Z';
+      if (keyword ? PeekKeyword(spelling.text) : PeekSymbol(spelling.text)) found = &spelling;
     }
-    for (std::string_view symbol : symbols) {
-      if (PeekSymbol(symbol)) op = symbol;
-    }
-    if (op.empty()) break;
+    if (found == nullptr) break;
     Next();
-    ops.push_back(std::move(op));
+    ops.push_back(found->op);
     operands.push_back((this->*operand)());
   }
   if (operands.size() == 1) return std::move(operands[0]);
@@ -221,23 +128,23 @@ ExprPtr Parser::ParseLevel(ExprPtr (Parser::*operand)(),
 
 ExprPtr Parser::ParseExpression() {
   Nesting nesting(*this, Peek());
-  return ParseLevel(&Parser::ParseEqv, {"IMP"}, {});
+  return ParseLevel(&Parser::ParseEqv, {{"IMP", BinaryOp::Imp}});
 }
 
-ExprPtr Parser::ParseEqv() { return ParseLevel(&Parser::ParseXor, {"EQV"}, {}); }
+ExprPtr Parser::ParseEqv() { return ParseLevel(&Parser::ParseXor, {{"EQV", BinaryOp::Eqv}}); }
 
-ExprPtr Parser::ParseXor() { return ParseLevel(&Parser::ParseOr, {"XOR"}, {}); }
+ExprPtr Parser::ParseXor() { return ParseLevel(&Parser::ParseOr, {{"XOR", BinaryOp::Xor}}); }
 
-ExprPtr Parser::ParseOr() { return ParseLevel(&Parser::ParseAnd, {"OR"}, {}); }
+ExprPtr Parser::ParseOr() { return ParseLevel(&Parser::ParseAnd, {{"OR", BinaryOp::Or}}); }
 
-ExprPtr Parser::ParseAnd() { return ParseLevel(&Parser::ParseNot, {"AND"}, {}); }
+ExprPtr Parser::ParseAnd() { return ParseLevel(&Parser::ParseNot, {{"AND", BinaryOp::And}}); }
 
 ExprPtr Parser::ParseNot() {
   if (PeekKeyword("NOT")) {
     Token at = Next();
     Nesting nesting(*this, at);
     ExprPtr expr = MakeExpr(ExprKind::Unary, at);
-    expr->op = "NOT";
+    expr->unary_op = UnaryOp::Not;
     expr->args.push_back(ParseNot());
     return expr;
   }
@@ -255,12 +162,10 @@ ExprPtr Parser::ParseComparison() {
                         PeekKeyword("IS") || PeekKeyword("NOT");
       if (more) FailNesting(at);
     }
-    if (at.kind == TokenKind::Symbol &&
-        (at.text == "=" || at.text == "<>" || at.text == "!=" || at.text == "<" ||
-         at.text == ">" || at.text == "<=" || at.text == ">=")) {
-      std::string op = Next().text;
-      if (op == "!=") op = "<>";
-      left = MakeBinary(op, std::move(left), ParseConcat());
+    BinaryOp comparison;
+    if (ComparisonOp(at, &comparison)) {
+      Next();
+      left = MakeBinary(comparison, std::move(left), ParseConcat());
       continue;
     }
     bool negated = false;
@@ -317,16 +222,22 @@ ExprPtr Parser::ParseComparison() {
   }
 }
 
-ExprPtr Parser::ParseConcat() { return ParseLevel(&Parser::ParseAdditive, {}, {"&"}); }
+ExprPtr Parser::ParseConcat() {
+  return ParseLevel(&Parser::ParseAdditive, {{"&", BinaryOp::Concat}});
+}
 
-ExprPtr Parser::ParseAdditive() { return ParseLevel(&Parser::ParseMod, {}, {"+", "-"}); }
+ExprPtr Parser::ParseAdditive() {
+  return ParseLevel(&Parser::ParseMod, {{"+", BinaryOp::Add}, {"-", BinaryOp::Subtract}});
+}
 
-ExprPtr Parser::ParseMod() { return ParseLevel(&Parser::ParseIntDiv, {"MOD"}, {}); }
+ExprPtr Parser::ParseMod() { return ParseLevel(&Parser::ParseIntDiv, {{"MOD", BinaryOp::Mod}}); }
 
-ExprPtr Parser::ParseIntDiv() { return ParseLevel(&Parser::ParseMultiplicative, {}, {"\\"}); }
+ExprPtr Parser::ParseIntDiv() {
+  return ParseLevel(&Parser::ParseMultiplicative, {{"\\", BinaryOp::IntDivide}});
+}
 
 ExprPtr Parser::ParseMultiplicative() {
-  return ParseLevel(&Parser::ParseUnary, {}, {"*", "/"});
+  return ParseLevel(&Parser::ParseUnary, {{"*", BinaryOp::Multiply}, {"/", BinaryOp::Divide}});
 }
 
 ExprPtr Parser::ParseUnary() {
@@ -334,14 +245,14 @@ ExprPtr Parser::ParseUnary() {
     Token at = Next();
     Nesting nesting(*this, at);
     ExprPtr expr = MakeExpr(ExprKind::Unary, at);
-    expr->op = at.text;
+    expr->unary_op = at.text == "-" ? UnaryOp::Minus : UnaryOp::Plus;
     expr->args.push_back(ParseUnary());
     return expr;
   }
   return ParsePower();
 }
 
-ExprPtr Parser::ParsePower() { return ParseLevel(&Parser::ParsePrimary, {}, {"^"}); }
+ExprPtr Parser::ParsePower() { return ParseLevel(&Parser::ParsePrimary, {{"^", BinaryOp::Power}}); }
 
 ExprPtr Parser::ParsePrimary() {
   const Token at = Peek();
@@ -361,7 +272,7 @@ ExprPtr Parser::ParsePrimary() {
     }
     case TokenKind::Date: {
       ExprPtr expr = MakeExpr(ExprKind::Date, at);
-      if (!ParseDateLiteral(at.text, &expr->number, &expr->has_time)) {
+      if (!ParseDateText(at.text, &expr->number, &expr->has_time)) {
         Fail(at, "a date such as #12/31/2013#, #2013-12-31# or #31.12.2013#");
       }
       Next();

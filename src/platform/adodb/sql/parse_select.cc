@@ -226,10 +226,7 @@ void Parser::ExpectSymbol(std::string_view symbol) {
 }
 
 void Parser::Fail(const Token& at, const std::string& expected) const {
-  throw AdoError("Syntax error at line " + std::to_string(at.line) + ", column " +
-                     std::to_string(at.column) + ": expected " + expected + " but found " +
-                     Describe(at) + ".",
-                 at.line, at.column);
+  throw SyntaxError(at.line, at.column, "expected " + expected + " but found " + Describe(at));
 }
 
 ExprPtr Parser::MakeExpr(ExprKind kind, const Token& at) {

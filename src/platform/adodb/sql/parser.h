@@ -25,11 +25,6 @@ inline constexpr int kMaxNesting = 32;
 // (thousands of OR terms or additions) are no nesting: they become balanced trees.
 std::unique_ptr<SelectStatement> ParseSelect(std::string_view sql);
 
-// Reads the text between the "#" signs of a date literal: m/d/yyyy, yyyy-mm-dd or
-// dd.mm.yyyy, each with an optional time hh:mm[:ss] [AM|PM], or a time alone. Returns
-// false when the text is no date.
-bool ParseDateLiteral(std::string_view text, double* serial, bool* has_time);
-
 // The recursive-descent parser behind ParseSelect; its methods are split between the
 // statement file and the expression file.
 class Parser {
@@ -68,12 +63,16 @@ class Parser {
   // short chain stays left-deep (evaluated left to right, as written); a long one becomes a
   // tree of logarithmic depth (see parse_expression.cc). Fails at `at` when the chain can
   // be neither.
-  ExprPtr MakeChain(std::vector<ExprPtr> operands, std::vector<std::string> ops, const Token& at);
+  ExprPtr MakeChain(std::vector<ExprPtr> operands, std::vector<BinaryOp> ops, const Token& at);
 
-  // One precedence level: operands read by `operand`, joined by the given keywords and
-  // symbols, made into a chain.
-  ExprPtr ParseLevel(ExprPtr (Parser::*operand)(), std::initializer_list<std::string_view> keywords,
-                     std::initializer_list<std::string_view> symbols);
+  // How an operator of a precedence level is written: a keyword (MOD) or a symbol (+).
+  struct Spelling {
+    std::string_view text;
+    BinaryOp op;
+  };
+  // One precedence level: operands read by `operand`, joined by the operators spelt as
+  // given, made into a chain.
+  ExprPtr ParseLevel(ExprPtr (Parser::*operand)(), std::initializer_list<Spelling> spellings);
   // Counts one level of nesting while it lives; fails past kMaxNesting.
   class Nesting {
    public:

@@ -69,12 +69,16 @@ bool IsNameChar(const Scanner& s) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void Fail(const std::string& what, int line, int column) {
-  throw AdoError("Syntax error at line " + std::to_string(line) + ", column " +
-                     std::to_string(column) + ": " + what + ".",
-                 line, column);
+  throw SyntaxError(line, column, what);
 }
 
 }  // namespace
+
+AdoError SyntaxError(int line, int column, const std::string& what) {
+  return AdoError("Syntax error at line " + std::to_string(line) + ", column " +
+                      std::to_string(column) + ": " + what + ".",
+                  line, column);
+}
 
 std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;

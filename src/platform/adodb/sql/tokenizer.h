@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/adodb/ado_error.h"
+
 namespace platform::adodb {
 
 enum class TokenKind {
@@ -54,6 +56,10 @@ class LiteralScanner {
   size_t pos_ = 0;
   LiteralKind state_ = LiteralKind::None;
 };
+
+// The error for a fault of the text at `line` and `column`, every syntax error of the dialect
+// worded alike: "Syntax error at line L, column C: " + `what` + ".".
+AdoError SyntaxError(int line, int column, const std::string& what);
 
 // What a token looks like in a message: "'FROM'", or "the end of the statement".
 std::string Describe(const Token& token);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/sql/host_functions.h"
+#include "platform/adodb/sql/sql_names.h"
 #include "platform/adodb/sql/translation.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
@@ -40,28 +42,12 @@ std::string Translator::Collated(const Typed& value) {
   return value.sql + " COLLATE TEXT_CI";
 }
 
-char Translator::KindCode(ValueType type) {
-  switch (type) {
-    case ValueType::Text:
-      return 't';
-    case ValueType::Double:
-    case ValueType::Integer:
-      return 'n';
-    case ValueType::Boolean:
-      return 'b';
-    case ValueType::Date:
-      return 'd';
-    case ValueType::Null:
-    case ValueType::Variant:
-      return 'v';
-  }
-  return 'v';
-}
+std::string Translator::TypeCode(ValueType type) { return std::to_string(static_cast<int>(type)); }
 
 std::string Translator::AsText(const Typed& value) {
   if (value.type == ValueType::Text) return value.sql;
   if (value.type == ValueType::Null) return "NULL";
-  return "jet_text(" + value.sql + ", '" + KindCode(value.type) + "')";
+  return HostCall("jet_text", {value.sql, TypeCode(value.type)});
 }
 
 ValueType Translator::Merge(ValueType a, ValueType b) {
@@ -118,7 +104,7 @@ Typed Translator::Column(const Expr& expr, const Scope& scope) {
     if (level->output != nullptr) {
       for (size_t i = 0; i < level->output->size(); ++i) {
         if (excel::EqualsIgnoreCase((*level->output)[i].name, field)) {
-          return Typed{"\"c" + std::to_string(i + 1) + "\"", (*level->output)[i].type};
+          return Typed{QuotedColumnName(i), (*level->output)[i].type};
         }
       }
     }
@@ -126,18 +112,102 @@ Typed Translator::Column(const Expr& expr, const Scope& scope) {
   Fail(expr, "Unknown field '" + field + "'");
 }
 
-Typed Translator::Comparison(const std::string& op, Typed left, Typed right) {
+Typed Translator::Comparison(BinaryOp op, Typed left, Typed right) {
   // A date compared with a text reads the text as a date, as the dialect does.
   if (left.type == ValueType::Date && right.type == ValueType::Text) {
-    right = Typed{"jet_cdate(" + right.sql + ")", ValueType::Date};
+    right = Typed{HostCall("jet_cdate", {right.sql}), ValueType::Date};
   } else if (right.type == ValueType::Date && left.type == ValueType::Text) {
-    left = Typed{"jet_cdate(" + left.sql + ")", ValueType::Date};
+    left = Typed{HostCall("jet_cdate", {left.sql}), ValueType::Date};
   }
   std::string lhs = left.sql;
   if (left.type == ValueType::Text || right.type == ValueType::Text) {
     lhs += " COLLATE TEXT_CI";
   }
-  return Typed{"(" + lhs + " " + op + " " + right.sql + ")", ValueType::Boolean};
+  return Typed{"(" + lhs + " " + std::string(OperatorText(op)) + " " + right.sql + ")",
+               ValueType::Boolean};
+}
+
+Typed Translator::Unary(const Expr& expr, const Scope& scope) {
+  Typed operand = Expression(*expr.args[0], scope);
+  switch (expr.unary_op) {
+    case UnaryOp::Not:
+      return Typed{"(NOT " + operand.sql + ")", ValueType::Boolean};
+    case UnaryOp::Plus:
+      return operand;
+    case UnaryOp::Minus:
+      break;
+  }
+  ValueType type = operand.type == ValueType::Integer ? ValueType::Integer : ValueType::Double;
+  return Typed{"(-" + operand.sql + ")", type};
+}
+
+Typed Translator::Binary(const Expr& expr, const Scope& scope) {
+  Typed left = Expression(*expr.args[0], scope);
+  Typed right = Expression(*expr.args[1], scope);
+  const BinaryOp op = expr.binary_op;
+  switch (op) {
+    case BinaryOp::And:
+    case BinaryOp::Or:
+      return Typed{"(" + left.sql + " " + std::string(OperatorText(op)) + " " + right.sql + ")",
+                   ValueType::Boolean};
+    case BinaryOp::Xor:
+      return Typed{"((" + left.sql + " <> 0) <> (" + right.sql + " <> 0))", ValueType::Boolean};
+    case BinaryOp::Eqv:
+      return Typed{"((" + left.sql + " <> 0) = (" + right.sql + " <> 0))", ValueType::Boolean};
+    case BinaryOp::Imp:
+      return Typed{"((" + left.sql + " = 0) OR (" + right.sql + " <> 0))", ValueType::Boolean};
+    case BinaryOp::Equal:
+    case BinaryOp::NotEqual:
+    case BinaryOp::Less:
+    case BinaryOp::Greater:
+    case BinaryOp::LessEqual:
+    case BinaryOp::GreaterEqual:
+      return Comparison(op, std::move(left), std::move(right));
+    case BinaryOp::Concat:
+      // Null counts as an empty text; numbers and dates are written as text first.
+      return Typed{"(COALESCE(" + AsText(left) + ", '') || COALESCE(" + AsText(right) + ", ''))",
+                   ValueType::Text};
+    case BinaryOp::Add:
+    case BinaryOp::Subtract:
+    case BinaryOp::Multiply:
+    case BinaryOp::Divide:
+      return Arithmetic(op, std::move(left), std::move(right));
+    case BinaryOp::IntDivide:
+      return Typed{HostCall("jet_intdiv", {left.sql, right.sql}), ValueType::Integer};
+    case BinaryOp::Mod:
+      return Typed{HostCall("jet_mod", {left.sql, right.sql}), ValueType::Integer};
+    case BinaryOp::Power:
+      return Typed{HostCall("jet_pow", {left.sql, right.sql}), ValueType::Double};
+  }
+  Fail(expr, "Unknown operator '" + std::string(OperatorText(op)) + "'");
+}
+
+Typed Translator::Arithmetic(BinaryOp op, Typed left, Typed right) {
+  if (op == BinaryOp::Add && left.type == ValueType::Text && right.type == ValueType::Text) {
+    return Typed{"(" + left.sql + " || " + right.sql + ")", ValueType::Text};
+  }
+  auto known_number = [](ValueType type) {
+    return type != ValueType::Text && type != ValueType::Variant;
+  };
+  if (op == BinaryOp::Divide || !known_number(left.type) || !known_number(right.type)) {
+    // Checked as the query runs: a text that is no number, or a division by zero, is an
+    // error, as the host's provider reports it, where SQLite would answer 0 or Null.
+    ValueType type = ValueType::Double;
+    if (op == BinaryOp::Add &&
+        (left.type == ValueType::Variant || right.type == ValueType::Variant)) {
+      type = ValueType::Variant;
+    }
+    return Typed{HostCall("jet_arith", {Quote(OperatorText(op)), left.sql, right.sql}), type};
+  }
+  bool both_integer = left.type == ValueType::Integer && right.type == ValueType::Integer;
+  ValueType type = both_integer ? ValueType::Integer : ValueType::Double;
+  if (op == BinaryOp::Add && (left.type == ValueType::Date || right.type == ValueType::Date)) {
+    type = ValueType::Date;
+  } else if (op == BinaryOp::Subtract && left.type == ValueType::Date &&
+             right.type != ValueType::Date) {
+    type = ValueType::Date;
+  }
+  return Typed{"(" + left.sql + " " + std::string(OperatorText(op)) + " " + right.sql + ")", type};
 }
 
 Typed Translator::Expression(const Expr& expr, const Scope& scope) {
@@ -165,81 +235,14 @@ Typed Translator::Expression(const Expr& expr, const Scope& scope) {
       Fail(expr, "'*' can only stand in the SELECT list or in COUNT(*)");
     case ExprKind::CountStar:
       return Typed{"COUNT(*)", ValueType::Integer};
-    case ExprKind::Unary: {
-      Typed operand = Expression(*expr.args[0], scope);
-      if (expr.op == "NOT") return Typed{"(NOT " + operand.sql + ")", ValueType::Boolean};
-      if (expr.op == "+") return operand;
-      ValueType type = operand.type == ValueType::Integer ? ValueType::Integer : ValueType::Double;
-      return Typed{"(-" + operand.sql + ")", type};
-    }
-    case ExprKind::Binary: {
-      Typed left = Expression(*expr.args[0], scope);
-      Typed right = Expression(*expr.args[1], scope);
-      const std::string& op = expr.op;
-      if (op == "AND" || op == "OR") {
-        return Typed{"(" + left.sql + " " + op + " " + right.sql + ")", ValueType::Boolean};
-      }
-      if (op == "XOR") {
-        return Typed{"((" + left.sql + " <> 0) <> (" + right.sql + " <> 0))", ValueType::Boolean};
-      }
-      if (op == "EQV") {
-        return Typed{"((" + left.sql + " <> 0) = (" + right.sql + " <> 0))", ValueType::Boolean};
-      }
-      if (op == "IMP") {
-        return Typed{"((" + left.sql + " = 0) OR (" + right.sql + " <> 0))", ValueType::Boolean};
-      }
-      if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
-        return Comparison(op, std::move(left), std::move(right));
-      }
-      if (op == "&") {
-        // Null counts as an empty text; numbers and dates are written as text first.
-        return Typed{"(COALESCE(" + AsText(left) + ", '') || COALESCE(" + AsText(right) + ", ''))",
-                     ValueType::Text};
-      }
-      if (op == "+" && left.type == ValueType::Text && right.type == ValueType::Text) {
-        return Typed{"(" + left.sql + " || " + right.sql + ")", ValueType::Text};
-      }
-      auto known_number = [](ValueType type) {
-        return type != ValueType::Text && type != ValueType::Variant;
-      };
-      const bool arithmetic_op = op == "+" || op == "-" || op == "*" || op == "/";
-      if (arithmetic_op && (op == "/" || !known_number(left.type) || !known_number(right.type))) {
-        // Checked as the query runs: a text that is no number, or a division by zero, is an
-        // error, as the host's provider reports it, where SQLite would answer 0 or Null.
-        ValueType type = ValueType::Double;
-        if (op == "+" && (left.type == ValueType::Variant || right.type == ValueType::Variant)) {
-          type = ValueType::Variant;
-        }
-        return Typed{"jet_arith('" + op + "', " + left.sql + ", " + right.sql + ")", type};
-      }
-      bool both_integer = left.type == ValueType::Integer && right.type == ValueType::Integer;
-      ValueType arithmetic = both_integer ? ValueType::Integer : ValueType::Double;
-      if (op == "+") {
-        ValueType type = arithmetic;
-        if (left.type == ValueType::Date || right.type == ValueType::Date) type = ValueType::Date;
-        return Typed{"(" + left.sql + " + " + right.sql + ")", type};
-      }
-      if (op == "-") {
-        ValueType type = arithmetic;
-        if (left.type == ValueType::Date && right.type != ValueType::Date) type = ValueType::Date;
-        return Typed{"(" + left.sql + " - " + right.sql + ")", type};
-      }
-      if (op == "*") return Typed{"(" + left.sql + " * " + right.sql + ")", arithmetic};
-      if (op == "\\") {
-        return Typed{"jet_intdiv(" + left.sql + ", " + right.sql + ")", ValueType::Integer};
-      }
-      if (op == "MOD") {
-        return Typed{"jet_mod(" + left.sql + ", " + right.sql + ")", ValueType::Integer};
-      }
-      if (op == "^") {
-        return Typed{"jet_pow(" + left.sql + ", " + right.sql + ")", ValueType::Double};
-      }
-      Fail(expr, "Unknown operator '" + op + "'");
-    }
+    case ExprKind::Unary:
+      return Unary(expr, scope);
+    case ExprKind::Binary:
+      return Binary(expr, scope);
     case ExprKind::Like: {
       Typed value = Expression(*expr.args[0], scope);
       Typed pattern = Expression(*expr.args[1], scope);
-      std::string sql = "jet_like(" + AsText(pattern) + ", " + AsText(value) + ")";
+      std::string sql = HostCall("jet_like", {AsText(pattern), AsText(value)});
       return Typed{expr.negated ? "(NOT " + sql + ")" : sql, ValueType::Boolean};
     }
     case ExprKind::Between: {
@@ -247,9 +250,10 @@ Typed Translator::Expression(const Expr& expr, const Scope& scope) {
       Typed low = Expression(*expr.args[1], scope);
       Typed high = Expression(*expr.args[2], scope);
       if (value.type == ValueType::Date) {
-        if (low.type == ValueType::Text) low = Typed{"jet_cdate(" + low.sql + ")", ValueType::Date};
+        if (low.type == ValueType::Text)
+          low = Typed{HostCall("jet_cdate", {low.sql}), ValueType::Date};
         if (high.type == ValueType::Text) {
-          high = Typed{"jet_cdate(" + high.sql + ")", ValueType::Date};
+          high = Typed{HostCall("jet_cdate", {high.sql}), ValueType::Date};
         }
       }
       bool text = value.type == ValueType::Text || low.type == ValueType::Text ||
@@ -272,7 +276,7 @@ Typed Translator::Expression(const Expr& expr, const Scope& scope) {
         for (size_t i = 1; i < expr.args.size(); ++i) {
           Typed item = Expression(*expr.args[i], scope);
           if (value.type == ValueType::Date && item.type == ValueType::Text) {
-            item = Typed{"jet_cdate(" + item.sql + ")", ValueType::Date};
+            item = Typed{HostCall("jet_cdate", {item.sql}), ValueType::Date};
           }
           text = text || item.type == ValueType::Text;
           list += (i > 1 ? ", " : "") + item.sql;

@@ -3,7 +3,9 @@
 // each with its argument count and the type of its result.
 #include <functional>
 #include <map>
+#include <string_view>
 
+#include "platform/adodb/sql/host_functions.h"
 #include "platform/adodb/sql/translation.h"
 #include "platform/excel/unicode.h"
 
@@ -18,33 +20,63 @@ struct FunctionRule {
   std::function<Typed(const Args&)> translate;
 };
 
-std::string Join(const Args& args, size_t from = 0) {
-  std::string out;
-  for (size_t i = from; i < args.size(); ++i) out += (i > from ? ", " : "") + args[i].sql;
-  return out;
+std::vector<std::string_view> Sql(const Args& args) {
+  std::vector<std::string_view> sql;
+  for (const Typed& arg : args) sql.push_back(arg.sql);
+  return sql;
 }
 
-// A call of a host function taking the arguments as they are.
-FunctionRule Host(const char* name, size_t min_args, size_t max_args, ValueType result) {
-  return {min_args, max_args, [name, result](const Args& args) {
-            return Typed{std::string(name) + "(" + Join(args) + ")", result};
+// The SQLite text of a call of a host function on arguments of any count the catalogue
+// allows (checked by HostCall for the fixed counts the rules below pass).
+std::string CallOn(std::string_view name, const Args& args) {
+  std::vector<std::string_view> sql = Sql(args);
+  switch (sql.size()) {
+    case 0:
+      return HostCall(name, {});
+    case 1:
+      return HostCall(name, {sql[0]});
+    case 2:
+      return HostCall(name, {sql[0], sql[1]});
+    default:
+      return HostCall(name, {sql[0], sql[1], sql[2]});
+  }
+}
+
+// A call of a host function taking the arguments as they are: the dialect's function has the
+// host function's arity and result type.
+FunctionRule Host(std::string_view name) {
+  const HostFunction& function = FindHostFunction(name);
+  return {static_cast<size_t>(function.min_args), static_cast<size_t>(function.max_args),
+          [name, result = function.result](const Args& args) {
+            return Typed{CallOn(name, args), result};
           }};
 }
 
-// A call whose first argument is text (numbers and dates are written as text first).
-FunctionRule TextHost(const char* name, size_t min_args, size_t max_args, ValueType result) {
-  return {min_args, max_args, [name, result](const Args& args) {
-            std::string sql = std::string(name) + "(" + Translator::AsText(args[0]);
-            for (size_t i = 1; i < args.size(); ++i) sql += ", " + args[i].sql;
-            return Typed{sql + ")", result};
+// A host function whose first argument is text (numbers and dates are written as text
+// first).
+FunctionRule TextHost(std::string_view name) {
+  FunctionRule rule = Host(name);
+  return {rule.min_args, rule.max_args, [name](const Args& args) {
+            Args converted = args;
+            converted[0] = Typed{Translator::AsText(args[0]), ValueType::Text};
+            return Typed{CallOn(name, converted), FindHostFunction(name).result};
           }};
 }
 
 // A date part: the date argument may be a date, a serial number or a date text.
 FunctionRule DatePart(const char* interval) {
   return {1, 1, [interval](const Args& args) {
-            return Typed{"jet_datepart('" + std::string(interval) + "', " + args[0].sql + ")",
-                         ValueType::Integer};
+            return Typed{HostCall("jet_datepart", {Translator::Quote(interval), args[0].sql}),
+                         FindHostFunction("jet_datepart").result};
+          }};
+}
+
+// Int and Fix: a date stays a date (its day), anything else becomes a number.
+FunctionRule WholePart(std::string_view name) {
+  return {1, 1, [name](const Args& a) {
+            return Typed{HostCall(name, {a[0].sql}), a[0].type == ValueType::Date
+                                                         ? ValueType::Date
+                                                         : FindHostFunction(name).result};
           }};
 }
 
@@ -90,17 +122,14 @@ const std::map<std::string, FunctionRule>& Rules() {
                      return Typed{"(" + a[0].sql + " IS NULL)", ValueType::Boolean};
                    }};
     // Text.
-    r["LEFT"] = {2, 2, [](const Args& a) {
-                   return Typed{"jet_left(" + Translator::AsText(a[0]) + ", " + a[1].sql + ")",
-                                ValueType::Text};
-                 }};
-    r["RIGHT"] = TextHost("jet_right", 2, 2, ValueType::Text);
-    r["MID"] = TextHost("jet_mid", 2, 3, ValueType::Text);
+    r["LEFT"] = TextHost("jet_left");
+    r["RIGHT"] = TextHost("jet_right");
+    r["MID"] = TextHost("jet_mid");
     r["LEN"] = {1, 1, [](const Args& a) {
                   return Typed{"length(" + Translator::AsText(a[0]) + ")", ValueType::Integer};
                 }};
-    r["UCASE"] = TextHost("jet_upper", 1, 1, ValueType::Text);
-    r["LCASE"] = TextHost("jet_lower", 1, 1, ValueType::Text);
+    r["UCASE"] = TextHost("jet_upper");
+    r["LCASE"] = TextHost("jet_lower");
     r["TRIM"] = {1, 1, [](const Args& a) {
                    return Typed{"trim(" + Translator::AsText(a[0]) + ", ' ')", ValueType::Text};
                  }};
@@ -112,63 +141,60 @@ const std::map<std::string, FunctionRule>& Rules() {
                   }};
     r["INSTR"] = {2, 3, [](const Args& a) {
                     // InStr([start,] text, part)
-                    if (a.size() == 2) {
-                      return Typed{"jet_instr(1, " + Translator::AsText(a[0]) + ", " +
-                                       Translator::AsText(a[1]) + ")",
-                                   ValueType::Integer};
-                    }
-                    return Typed{"jet_instr(" + a[0].sql + ", " + Translator::AsText(a[1]) +
-                                     ", " + Translator::AsText(a[2]) + ")",
-                                 ValueType::Integer};
+                    const bool start = a.size() == 3;
+                    return Typed{HostCall("jet_instr", {start ? a[0].sql : "1",
+                                                        Translator::AsText(a[start ? 1 : 0]),
+                                                        Translator::AsText(a[start ? 2 : 1])}),
+                                 FindHostFunction("jet_instr").result};
                   }};
-    r["REPLACE"] = {3, 3, [](const Args& a) {
-                      return Typed{"jet_replace(" + Translator::AsText(a[0]) + ", " +
-                                       Translator::AsText(a[1]) + ", " +
-                                       Translator::AsText(a[2]) + ")",
-                                   ValueType::Text};
-                    }};
-    r["SPACE"] = Host("jet_space", 1, 1, ValueType::Text);
+    r["REPLACE"] = {
+        3, 3, [](const Args& a) {
+          return Typed{HostCall("jet_replace", {Translator::AsText(a[0]), Translator::AsText(a[1]),
+                                                Translator::AsText(a[2])}),
+                       FindHostFunction("jet_replace").result};
+        }};
+    r["SPACE"] = Host("jet_space");
     r["STRCOMP"] = {2, 3, [](const Args& a) {
-                      return Typed{"jet_strcomp(" + Translator::AsText(a[0]) + ", " +
-                                       Translator::AsText(a[1]) + ")",
-                                   ValueType::Integer};
+                      // The third argument (the comparison mode) changes nothing: text
+                      // compares without regard to case in every mode.
+                      return Typed{HostCall("jet_strcomp",
+                                            {Translator::AsText(a[0]), Translator::AsText(a[1])}),
+                                   FindHostFunction("jet_strcomp").result};
                     }};
-    r["CHR"] = Host("char", 1, 1, ValueType::Text);
-    r["ASC"] = TextHost("unicode", 1, 1, ValueType::Integer);
+    r["CHR"] = {1, 1, [](const Args& a) {
+                  return Typed{"char(" + a[0].sql + ")", ValueType::Text};
+                }};
+    r["ASC"] = {1, 1, [](const Args& a) {
+                  return Typed{"unicode(" + Translator::AsText(a[0]) + ")", ValueType::Integer};
+                }};
     // Conversions.
-    r["VAL"] = TextHost("jet_val", 1, 1, ValueType::Double);
+    r["VAL"] = TextHost("jet_val");
     r["CSTR"] = {1, 1, [](const Args& a) {
                    return Typed{Translator::AsText(a[0]), ValueType::Text};
                  }};
-    r["CDBL"] = Host("jet_cdbl", 1, 1, ValueType::Double);
-    r["CSNG"] = Host("jet_cdbl", 1, 1, ValueType::Double);
-    r["CCUR"] = Host("jet_cdbl", 1, 1, ValueType::Double);
-    r["CLNG"] = Host("jet_clng", 1, 1, ValueType::Integer);
-    r["CINT"] = Host("jet_cint", 1, 1, ValueType::Integer);
-    r["CBOOL"] = Host("jet_cbool", 1, 1, ValueType::Boolean);
-    r["CDATE"] = Host("jet_cdate", 1, 1, ValueType::Date);
-    r["CVDATE"] = Host("jet_cdate", 1, 1, ValueType::Date);
+    r["CDBL"] = Host("jet_cdbl");
+    r["CSNG"] = Host("jet_cdbl");
+    r["CCUR"] = Host("jet_cdbl");
+    r["CLNG"] = Host("jet_clng");
+    r["CINT"] = Host("jet_cint");
+    r["CBOOL"] = Host("jet_cbool");
+    r["CDATE"] = Host("jet_cdate");
+    r["CVDATE"] = Host("jet_cdate");
     // Numbers.
-    r["INT"] = {1, 1, [](const Args& a) {
-                  return Typed{"jet_int(" + a[0].sql + ")",
-                               a[0].type == ValueType::Date ? ValueType::Date : ValueType::Double};
-                }};
-    r["FIX"] = {1, 1, [](const Args& a) {
-                  return Typed{"jet_fix(" + a[0].sql + ")",
-                               a[0].type == ValueType::Date ? ValueType::Date : ValueType::Double};
-                }};
-    r["ROUND"] = Host("jet_round", 1, 2, ValueType::Double);
+    r["INT"] = WholePart("jet_int");
+    r["FIX"] = WholePart("jet_fix");
+    r["ROUND"] = Host("jet_round");
     r["ABS"] = {1, 1, [](const Args& a) {
                   return Typed{"abs(" + a[0].sql + ")",
                                a[0].type == ValueType::Integer ? ValueType::Integer
                                                                : ValueType::Double};
                 }};
-    r["SGN"] = Host("jet_sgn", 1, 1, ValueType::Integer);
-    r["SQR"] = Host("jet_sqr", 1, 1, ValueType::Double);
+    r["SGN"] = Host("jet_sgn");
+    r["SQR"] = Host("jet_sqr");
     // Dates.
-    r["DATE"] = Host("jet_date", 0, 0, ValueType::Date);
-    r["NOW"] = Host("jet_now", 0, 0, ValueType::Date);
-    r["TIME"] = Host("jet_time", 0, 0, ValueType::Date);
+    r["DATE"] = Host("jet_date");
+    r["NOW"] = Host("jet_now");
+    r["TIME"] = Host("jet_time");
     r["YEAR"] = DatePart("yyyy");
     r["MONTH"] = DatePart("m");
     r["DAY"] = DatePart("d");
@@ -176,16 +202,16 @@ const std::map<std::string, FunctionRule>& Rules() {
     r["MINUTE"] = DatePart("n");
     r["SECOND"] = DatePart("s");
     r["WEEKDAY"] = DatePart("w");
-    r["DATEPART"] = Host("jet_datepart", 2, 2, ValueType::Integer);
-    r["DATESERIAL"] = Host("jet_dateserial", 3, 3, ValueType::Date);
-    r["DATEVALUE"] = Host("jet_datevalue", 1, 1, ValueType::Date);
-    r["DATEADD"] = Host("jet_dateadd", 3, 3, ValueType::Date);
-    r["DATEDIFF"] = Host("jet_datediff", 3, 3, ValueType::Integer);
+    r["DATEPART"] = Host("jet_datepart");
+    r["DATESERIAL"] = Host("jet_dateserial");
+    r["DATEVALUE"] = Host("jet_datevalue");
+    r["DATEADD"] = Host("jet_dateadd");
+    r["DATEDIFF"] = Host("jet_datediff");
     r["FORMAT"] = {1, 2, [](const Args& a) {
                      std::string format = a.size() > 1 ? Translator::AsText(a[1]) : "NULL";
-                     return Typed{"jet_format(" + a[0].sql + ", " + format + ", '" +
-                                      Translator::KindCode(a[0].type) + "')",
-                                  ValueType::Text};
+                     return Typed{HostCall("jet_format",
+                                           {a[0].sql, format, Translator::TypeCode(a[0].type)}),
+                                  FindHostFunction("jet_format").result};
                    }};
     return r;
   }();
@@ -264,13 +290,13 @@ Typed Translator::Call(const Expr& expr, const Scope& scope) {
       return Typed{"SUM(" + distinct + arg.sql + ")",
                    arg.type == ValueType::Integer ? ValueType::Integer : ValueType::Double};
     }
-    if (name == "STDEV" || name == "VAR") {
-      return Typed{"jet_" + excel::LowerCase(name) + "(" + arg.sql + ")", ValueType::Double};
-    }
     if (name == "MIN" || name == "MAX") {
       return Typed{name + "(" + distinct + Collated(arg) + ")", arg.type};
     }
-    return Typed{"jet_" + excel::LowerCase(name) + "(" + arg.sql + ")", arg.type};
+    // STDEV, VAR, FIRST and LAST are host functions; FIRST and LAST keep their argument's type.
+    const std::string host = "jet_" + excel::LowerCase(name);
+    const ValueType result = FindHostFunction(host).result;
+    return Typed{HostCall(host, {arg.sql}), result == ValueType::Variant ? arg.type : result};
   }
   if (expr.distinct) Fail(expr, "DISTINCT can only stand in an aggregate function");
 

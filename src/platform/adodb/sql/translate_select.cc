@@ -5,14 +5,13 @@
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/sql/parser.h"
+#include "platform/adodb/sql/sql_names.h"
 #include "platform/adodb/sql/translation.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 
 namespace platform::adodb {
 namespace {
-
-std::string ColumnAlias(size_t index) { return "\"c" + std::to_string(index + 1) + "\""; }
 
 bool IsPositionLiteral(const Expr& expr, size_t columns, size_t* position) {
   if (expr.kind != ExprKind::Number) return false;
@@ -85,7 +84,7 @@ Translation Translator::TranslateNested(const SelectStatement& statement, const 
       if (!found) {
         Fail(*item.expr, "ORDER BY of a UNION can only name fields of the result");
       }
-      Typed key{ColumnAlias(position), result.columns[position].type};
+      Typed key{QuotedColumnName(position), result.columns[position].type};
       order += (order.empty() ? "" : ", ") + Collated(key) + Direction(item);
     }
     result.sql += " ORDER BY " + order;
@@ -102,10 +101,34 @@ Translator::CoreResult Translator::TranslateCore(const SelectCore& core, const S
     if (!from.empty()) from += ", ";
     from += TranslateFrom(*ref, scope);
   }
+  SelectList list = TranslateSelectList(core, scope);
+  std::string tail = from.empty() ? "" : " FROM " + from;
+  tail += TranslateConditions(core, scope);
+  OrderKeys order;
+  if (order_by != nullptr) order = TranslateOrderBy(*order_by, core, scope, list);
 
-  // The select list: field names as the dialect gives them.
-  CoreResult result;
-  std::vector<std::string> items;
+  std::string sql = core.distinct ? "SELECT DISTINCT " : "SELECT ";
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    sql += (i ? ", " : "") + list.items[i] + " AS " + QuotedColumnName(i);
+  }
+  for (const std::string& key : order.hidden) sql += ", " + key;
+  sql += tail;
+
+  if (core.top) {
+    if (!core.top_percent && order.keys.empty()) {
+      sql += " LIMIT " + std::to_string(static_cast<long long>(*core.top));
+    } else {
+      sql = WrapTop(sql, list.items.size(), order.keys, *core.top, core.top_percent);
+    }
+  } else if (!order.keys.empty()) {
+    sql += " ORDER BY " + order.keys;
+  }
+  return CoreResult{std::move(sql), std::move(list.columns)};
+}
+
+Translator::SelectList Translator::TranslateSelectList(const SelectCore& core, const Scope& scope) {
+  // The field names as the dialect gives them.
+  SelectList list;
   std::vector<std::string> qualified;  // "alias.field" for fields named after their source
   for (const SelectItem& item : core.items) {
     if (item.expr->kind == ExprKind::Star) {
@@ -117,8 +140,8 @@ Translator::CoreResult Translator::TranslateCore(const SelectCore& core, const S
         }
         any = true;
         for (const ScopeColumn& column : source.columns) {
-          items.push_back(column.sql);
-          result.columns.push_back({column.name, column.type});
+          list.items.push_back(column.sql);
+          list.columns.push_back({column.name, column.type});
           qualified.push_back(source.alias + "." + column.name);
         }
       }
@@ -141,24 +164,26 @@ Translator::CoreResult Translator::TranslateCore(const SelectCore& core, const S
     } else {
       name = "Expr" + std::to_string(next_expr_name_++);
     }
-    items.push_back(value.is_column ? value.sql : Collated(value));
-    result.columns.push_back({name, value.type});
+    list.items.push_back(value.is_column ? value.sql : Collated(value));
+    list.columns.push_back({name, value.type});
     qualified.push_back(qualified_name);
   }
   // Fields of the same name from different sources are told apart by their source.
-  std::vector<OutputColumn> named = result.columns;
+  std::vector<OutputColumn> named = list.columns;
   for (size_t i = 0; i < named.size(); ++i) {
     if (qualified[i].empty()) continue;
     for (size_t j = 0; j < named.size(); ++j) {
       if (i != j && excel::EqualsIgnoreCase(named[i].name, named[j].name)) {
-        result.columns[i].name = qualified[i];
+        list.columns[i].name = qualified[i];
         break;
       }
     }
   }
+  return list;
+}
 
+std::string Translator::TranslateConditions(const SelectCore& core, const Scope& scope) {
   std::string tail;
-  if (!from.empty()) tail += " FROM " + from;
   if (core.where) tail += " WHERE " + Expression(*core.where, scope).sql;
   bool aggregated = !core.group_by.empty() || (core.having && ContainsAggregate(*core.having));
   for (const SelectItem& item : core.items)
@@ -181,57 +206,41 @@ Translator::CoreResult Translator::TranslateCore(const SelectCore& core, const S
     tail += " GROUP BY " + group;
   }
   if (core.having) tail += " HAVING " + Expression(*core.having, scope).sql;
+  return tail;
+}
 
-  // ORDER BY: by position, by a select item, or by any expression over the sources (as a
-  // hidden key when TOP needs the keys outside).
-  std::string order;
-  std::vector<std::string> hidden;
-  if (order_by != nullptr) {
-    scope.output = &result.columns;
-    for (const OrderItem& item : *order_by) {
-      size_t position = 0;
-      std::string key;
-      Typed value;
-      if (IsPositionLiteral(*item.expr, result.columns.size(), &position)) {
-        value = Typed{ColumnAlias(position), result.columns[position].type};
-      } else {
-        value = Expression(*item.expr, scope);
-        bool selected = value.sql.rfind("\"c", 0) == 0;  // an output field named in ORDER BY
-        for (size_t i = 0; i < items.size() && !selected; ++i) {
-          if (items[i] == value.sql || items[i] == Collated(value)) {
-            value = Typed{ColumnAlias(i), result.columns[i].type};
-            selected = true;
-          }
-        }
-        if (core.top && !selected) {
-          std::string alias = "\"k" + std::to_string(hidden.size() + 1) + "\"";
-          hidden.push_back(value.sql + " AS " + alias);
-          value.sql = alias;
-          value.is_column = false;
+Translator::OrderKeys Translator::TranslateOrderBy(const std::vector<OrderItem>& order_by,
+                                                   const SelectCore& core, Scope& scope,
+                                                   const SelectList& list) {
+  // By position, by a select item, or by any expression over the sources (as a hidden key
+  // when TOP needs the keys outside).
+  OrderKeys order;
+  scope.output = &list.columns;
+  for (const OrderItem& item : order_by) {
+    size_t position = 0;
+    Typed value;
+    if (IsPositionLiteral(*item.expr, list.columns.size(), &position)) {
+      value = Typed{QuotedColumnName(position), list.columns[position].type};
+    } else {
+      value = Expression(*item.expr, scope);
+      bool selected = IsQuotedColumnName(value.sql);  // an output field named in ORDER BY
+      for (size_t i = 0; i < list.items.size() && !selected; ++i) {
+        if (list.items[i] == value.sql || list.items[i] == Collated(value)) {
+          value = Typed{QuotedColumnName(i), list.columns[i].type};
+          selected = true;
         }
       }
-      order += (order.empty() ? "" : ", ") + Collated(value) + Direction(item);
+      if (core.top && !selected) {
+        std::string alias = "\"k" + std::to_string(order.hidden.size() + 1) + "\"";
+        order.hidden.push_back(value.sql + " AS " + alias);
+        value.sql = alias;
+        value.is_column = false;
+      }
     }
+    order.keys += (order.keys.empty() ? "" : ", ") + Collated(value) + Direction(item);
   }
-
-  std::string sql = core.distinct ? "SELECT DISTINCT " : "SELECT ";
-  for (size_t i = 0; i < items.size(); ++i) {
-    sql += (i ? ", " : "") + items[i] + " AS " + ColumnAlias(i);
-  }
-  for (const std::string& key : hidden) sql += ", " + key;
-  sql += tail;
-
-  if (core.top) {
-    if (!core.top_percent && order.empty()) {
-      sql += " LIMIT " + std::to_string(static_cast<long long>(*core.top));
-    } else {
-      sql = WrapTop(sql, items.size(), order, *core.top, core.top_percent);
-    }
-  } else if (!order.empty()) {
-    sql += " ORDER BY " + order;
-  }
-  result.sql = std::move(sql);
-  return result;
+  scope.output = nullptr;
+  return order;
 }
 
 std::string Translator::WrapTop(const std::string& inner, size_t columns, const std::string& order,
@@ -242,7 +251,7 @@ std::string Translator::WrapTop(const std::string& inner, size_t columns, const 
       percent ? "\"_rank\" - 1 < \"_count\" * " + excel::FormatNumber(top) + " / 100.0"
               : "\"_rank\" <= " + std::to_string(static_cast<long long>(top));
   std::string sql = "SELECT ";
-  for (size_t i = 0; i < columns; ++i) sql += (i ? ", " : "") + ColumnAlias(i);
+  for (size_t i = 0; i < columns; ++i) sql += (i ? ", " : "") + QuotedColumnName(i);
   sql += " FROM (SELECT *, " + rank + " AS \"_rank\", COUNT(*) OVER () AS \"_count\" FROM (" +
          inner + ")) WHERE " + condition + " ORDER BY \"_rank\"";
   return sql;
@@ -257,7 +266,7 @@ std::string Translator::TranslateFrom(const TableRef& ref, Scope& scope) {
       source.alias = ref.alias.empty() ? ref.name : ref.alias;
       for (size_t i = 0; i < table.field_names.size(); ++i) {
         source.columns.push_back(
-            {table.field_names[i], table.field_types[i], alias + "." + ColumnAlias(i)});
+            {table.field_names[i], table.field_types[i], alias + "." + QuotedColumnName(i)});
       }
       scope.sources.push_back(std::move(source));
       return "\"" + table.sql_name + "\" AS " + alias;
@@ -269,7 +278,7 @@ std::string Translator::TranslateFrom(const TableRef& ref, Scope& scope) {
       source.alias = ref.alias;
       for (size_t i = 0; i < inner.columns.size(); ++i) {
         source.columns.push_back(
-            {inner.columns[i].name, inner.columns[i].type, alias + "." + ColumnAlias(i)});
+            {inner.columns[i].name, inner.columns[i].type, alias + "." + QuotedColumnName(i)});
       }
       scope.sources.push_back(std::move(source));
       return "(" + inner.sql + ") AS " + alias;
@@ -278,8 +287,8 @@ std::string Translator::TranslateFrom(const TableRef& ref, Scope& scope) {
       std::string left = TranslateFrom(*ref.left, scope);
       std::string right = TranslateFrom(*ref.right, scope);
       std::string on = Expression(*ref.on, scope).sql;
-      static constexpr const char* kKeywords[] = {", ", " INNER JOIN ", " LEFT JOIN ",
-                                                  " RIGHT JOIN ", " FULL OUTER JOIN "};
+      static constexpr const char* kKeywords[] = {" INNER JOIN ", " LEFT JOIN ", " RIGHT JOIN ",
+                                                  " FULL OUTER JOIN "};
       std::string sql = left + kKeywords[static_cast<int>(ref.join)] + right + " ON " + on;
       return ref.parenthesized ? "(" + sql + ")" : sql;
     }

@@ -53,8 +53,6 @@ class Translator {
   };
 
  private:
-  friend class ExpressionTranslator;
-
   // translate_select.cc
   Translation TranslateNested(const SelectStatement& statement, const Scope* parent);
   struct CoreResult {
@@ -63,6 +61,21 @@ class Translator {
   };
   CoreResult TranslateCore(const SelectCore& core, const Scope* parent,
                            const std::vector<OrderItem>* order_by);
+  // The steps of TranslateCore, in the order they run (the names Expr1000... and the table
+  // aliases are numbered in that order).
+  struct SelectList {
+    std::vector<std::string> items;  // SQLite text of each output column
+    std::vector<OutputColumn> columns;
+  };
+  SelectList TranslateSelectList(const SelectCore& core, const Scope& scope);
+  // WHERE, GROUP BY and HAVING, after checking that a grouped query names no other field.
+  std::string TranslateConditions(const SelectCore& core, const Scope& scope);
+  struct OrderKeys {
+    std::string keys;                 // the ORDER BY list
+    std::vector<std::string> hidden;  // keys selected as extra columns, for TOP to rank by
+  };
+  OrderKeys TranslateOrderBy(const std::vector<OrderItem>& order_by, const SelectCore& core,
+                             Scope& scope, const SelectList& list);
   std::string WrapTop(const std::string& inner, size_t columns, const std::string& order,
                       double top, bool percent);
   std::string TranslateFrom(const TableRef& ref, Scope& scope);
@@ -70,7 +83,12 @@ class Translator {
 
   // translate_expression.cc
   Typed Expression(const Expr& expr, const Scope& scope);
-  Typed Comparison(const std::string& op, Typed left, Typed right);
+  Typed Unary(const Expr& expr, const Scope& scope);
+  Typed Binary(const Expr& expr, const Scope& scope);
+  Typed Comparison(BinaryOp op, Typed left, Typed right);
+  // + - * /: in SQLite where both operands are known numbers (or dates), checked by the host
+  // function jet_arith as the query runs otherwise.
+  Typed Arithmetic(BinaryOp op, Typed left, Typed right);
   Typed Column(const Expr& expr, const Scope& scope);
 
   // translate_functions.cc
@@ -83,7 +101,7 @@ class Translator {
   // Helpers used across the files.
   static std::string Collated(const Typed& value);  // adds COLLATE TEXT_CI to text
   static std::string AsText(const Typed& value);    // the value converted to text
-  static char KindCode(ValueType type);             // type code for the host functions
+  static std::string TypeCode(ValueType type);      // the type as the host functions read it
   static ValueType Merge(ValueType a, ValueType b);
   static std::string Quote(std::string_view text);  // a SQLite text literal
   [[noreturn]] static void Fail(const Expr& at, const std::string& message);

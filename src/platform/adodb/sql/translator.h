@@ -22,10 +22,9 @@
 #include <vector>
 
 #include "platform/adodb/sql/ast.h"
+#include "platform/adodb/sql/value_type.h"
 
 namespace platform::adodb {
-
-enum class ValueType { Null, Text, Double, Integer, Boolean, Date, Variant };
 
 // A table the translator can read: its SQLite name and its fields in order. The SQLite
 // columns are named "c1", "c2", ... after the fields' positions.

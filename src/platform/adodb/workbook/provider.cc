@@ -9,7 +9,9 @@
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/sql/functions/function_parts.h"
 #include "platform/adodb/sql/functions/functions.h"
+#include "platform/adodb/sql/sql_names.h"
 #include "platform/adodb/workbook/distinct_scan.h"
+#include "platform/adodb/workbook/sqlite_statement.h"
 #include "platform/adodb/workbook/table_loader.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
@@ -67,11 +69,7 @@ excel::Variant ReadValue(sqlite3_stmt* statement, int column, ValueType type) {
 
 // A translated, prepared statement; finalized when destroyed.
 struct WorkbookProvider::Statement {
-  Statement() = default;
-  Statement(Statement&& other) noexcept
-      : handle(std::exchange(other.handle, nullptr)), columns(std::move(other.columns)) {}
-  ~Statement() { sqlite3_finalize(handle); }
-  sqlite3_stmt* handle = nullptr;
+  SqliteStatement handle;
   std::vector<OutputColumn> columns;
 };
 
@@ -129,7 +127,7 @@ const SourceTable& WorkbookProvider::Resolve(const std::string& name) {
     throw AdoError("Unknown table '" + name + "': the workbook " + display_name_ +
                    " has no sheet, name or range of that name.");
   }
-  const std::string sql_name = "tbl_" + std::to_string(loaded.size() + 1);
+  const std::string sql_name = SqlTableName(loaded.size() + 1);
   const std::string size = std::to_string(data->Rows()) + " rows and " +
                            std::to_string(data->Columns()) + " columns";
   try {
@@ -161,7 +159,8 @@ WorkbookProvider::Statement WorkbookProvider::Prepare(std::string_view sql,
   Statement statement;
   statement.columns = std::move(translation.columns);
   sqlite3* db = database_->db;
-  const int rc = sqlite3_prepare_v2(db, translation.sql.c_str(), -1, &statement.handle, nullptr);
+  const int rc =
+      sqlite3_prepare_v2(db, translation.sql.c_str(), -1, statement.handle.Out(), nullptr);
   if (rc == SQLITE_OK) return statement;
   std::string message = sqlite3_errmsg(db);
   // SQLite's parser has a fixed stack and its expression trees a fixed depth: a statement
@@ -184,15 +183,17 @@ namespace {
 // (the database then goes with the cursor instead of to the pool).
 class WorkbookCursor : public ResultCursor {
  public:
-  WorkbookCursor(std::shared_ptr<LoadedDatabase> database, sqlite3_stmt* statement,
+  WorkbookCursor(std::shared_ptr<LoadedDatabase> database, SqliteStatement statement,
                  std::vector<OutputColumn> columns)
-      : database_(std::move(database)), db_(database_->db), statement_(statement),
-        columns_(std::move(columns)), fields_(DeclaredFields(columns_)) {}
-  ~WorkbookCursor() override { sqlite3_finalize(statement_); }
+      : database_(std::move(database)),
+        db_(database_->db),
+        statement_(std::move(statement)),
+        columns_(std::move(columns)),
+        fields_(DeclaredFields(columns_)) {}
   const std::vector<ResultField>& Fields() const override { return fields_; }
   bool Next(std::vector<excel::Variant>& record) override {
     if (done_) return false;
-    const int rc = sqlite3_step(statement_);
+    const int rc = sqlite3_step(statement_.get());
     if (rc == SQLITE_DONE) {
       done_ = true;
       return false;
@@ -203,7 +204,7 @@ class WorkbookCursor : public ResultCursor {
     }
     record.resize(columns_.size());
     for (size_t c = 0; c < columns_.size(); ++c) {
-      record[c] = ReadValue(statement_, static_cast<int>(c), columns_[c].type);
+      record[c] = ReadValue(statement_.get(), static_cast<int>(c), columns_[c].type);
     }
     return true;
   }
@@ -211,7 +212,7 @@ class WorkbookCursor : public ResultCursor {
  private:
   std::shared_ptr<LoadedDatabase> database_;
   sqlite3* db_;
-  sqlite3_stmt* statement_;
+  SqliteStatement statement_;  // declared after database_, so finalized before it goes
   std::vector<OutputColumn> columns_;
   std::vector<ResultField> fields_;
   bool done_ = false;
@@ -221,16 +222,14 @@ class WorkbookCursor : public ResultCursor {
 
 std::unique_ptr<ResultCursor> WorkbookProvider::OpenCursor(std::string_view sql) {
   Statement statement = Prepare(sql);
-  auto cursor = std::make_unique<WorkbookCursor>(database_, statement.handle,
-                                                 std::move(statement.columns));
-  statement.handle = nullptr;  // the cursor finalizes it
-  return cursor;
+  return std::make_unique<WorkbookCursor>(database_, std::move(statement.handle),
+                                          std::move(statement.columns));
 }
 
 ResultSet WorkbookProvider::Execute(std::string_view sql) {
   std::optional<DistinctFilter> distinct;
   Statement statement = Prepare(sql, &distinct);
-  sqlite3_stmt* handle = statement.handle;
+  sqlite3_stmt* handle = statement.handle.get();
   ResultSet result;
   const int columns = static_cast<int>(statement.columns.size());
   int rc;

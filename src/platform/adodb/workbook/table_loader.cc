@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include "platform/adodb/ado_error.h"
+#include "platform/adodb/sql/sql_names.h"
+#include "platform/adodb/workbook/sqlite_statement.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 
@@ -109,8 +111,8 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
   std::string insert = "INSERT INTO \"" + sql_name + "\" VALUES (";
   for (int c = 0; c < columns; ++c) {
     ValueType type = table.field_types[static_cast<size_t>(c)];
-    create += (c ? ", " : "") + std::string("\"c") + std::to_string(c + 1) + "\" " +
-              (type == ValueType::Text ? "TEXT COLLATE TEXT_CI"
+    create += (c ? ", " : "") + QuotedColumnName(static_cast<size_t>(c)) + " " +
+              (type == ValueType::Text      ? "TEXT COLLATE TEXT_CI"
                : type == ValueType::Boolean ? "INTEGER"
                                             : "REAL");
     insert += c ? ", ?" : "?";
@@ -121,10 +123,11 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
 
   // One transaction from the creation on: a failure anywhere takes the table back whole.
   Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-  sqlite3_stmt* statement = nullptr;
+  SqliteStatement prepared;
   try {
     Check(db, sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr));
-    if (columns > 0) Check(db, sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr));
+    if (columns > 0) Check(db, sqlite3_prepare_v2(db, insert.c_str(), -1, prepared.Out(), nullptr));
+    sqlite3_stmt* statement = prepared.get();
     std::string text;
     auto bind_value = [&](int column, const excel::Variant& value) {
       int index = column + 1;
@@ -173,11 +176,11 @@ SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std
       sqlite3_reset(statement);
     }
   } catch (...) {
-    sqlite3_finalize(statement);
+    prepared.Finalize();
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  sqlite3_finalize(statement);
+  prepared.Finalize();
   const int committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (committed != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   Check(db, committed);

@@ -72,8 +72,8 @@ TEST(OdbcConnectOptionsTest, BadTimeouts) {
 }
 
 TEST(OdbcConnectOptionsTest, SecretsAreBlottedOutOfMessages) {
-  OdbcConnectOptions options = MakeOdbcConnectOptions(ConnectionString::Parse(
-      "Driver=x;Uid=Пётр;Pwd=Секрет-42;Extra Password=other-one;Pwd2=abc"));
+  OdbcConnectOptions options = MakeOdbcConnectOptions(
+      ConnectionString::Parse("Driver=x;Uid=Пётр;Pwd=Секрет-42;Extra Password=other-one;Pwd2=abc"));
   EXPECT_EQ(options.secrets, (std::vector<std::string>{"Секрет-42", "other-one"}));
   struct Case {
     const char* message;

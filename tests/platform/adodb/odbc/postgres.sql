@@ -1,6 +1,7 @@
 -- The test database of the ODBC tests, loaded into the throwaway PostgreSQL cluster that
 -- scripts/odbc-services starts: Cyrillic names and values, dates, timestamps, NULLs,
--- numerics and booleans, a view, and a table with one column of each common type.
+-- numerics and booleans, a view, and a table with one column of each common type (binary
+-- included).
 
 CREATE TABLE "Сотрудники" (
   "Код" integer PRIMARY KEY,
@@ -38,13 +39,14 @@ CREATE TABLE types (
   time_value time,
   char_value char(5),
   varchar_value varchar(20),
-  text_value text
+  text_value text,
+  bytea_value bytea
 );
 
 INSERT INTO types (small_value, int_value, big_value, real_value, double_value, numeric_value,
                    money_value, bool_value, date_value, timestamp_value, timestamptz_value,
-                   time_value, char_value, varchar_value, text_value)
+                   time_value, char_value, varchar_value, text_value, bytea_value)
 VALUES
   (-7, 2147483647, 9007199254740993, 1.5, 0.1, 12345678.9012, 1234.56, true, '2024-02-29',
-   '2024-02-29 23:59:59', '2024-02-29 23:59:59+00', '06:00:00', 'ab', 'Привет', 'мир'),
-  (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+   '2024-02-29 23:59:59', '2024-02-29 23:59:59+00', '06:00:00', 'ab', 'Привет', 'мир', '\x0fab'),
+  (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);

@@ -1,6 +1,7 @@
 // The ODBC provider against a real PostgreSQL server through its ODBC driver: field types
-// and values, NULLs, Cyrillic names and values, dates, long texts, the server's own dialect,
-// the table listing, and connections and queries that fail.
+// and values, NULLs, Cyrillic names and values, dates, long texts, the same records in every
+// way of fetching and at the edges of a block, the server's own dialect, the table listing,
+// and connections and queries that fail.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
+#include "tests/platform/adodb/odbc/fetch_ways.h"
 #include "tests/platform/adodb/odbc/test_servers.h"
 
 namespace platform::adodb::testing {
@@ -30,22 +32,39 @@ class OdbcPostgresTest : public PostgresTest {
     connection_.Open(server_.ConnectionString());
   }
 
-  std::unique_ptr<Recordset> Query(const std::string& sql) {
+  std::unique_ptr<Recordset> Query(const std::string& sql) { return Query(connection_, sql); }
+  static std::unique_ptr<Recordset> Query(const Connection& connection, const std::string& sql) {
     auto recordset = std::make_unique<Recordset>();
     recordset->SetCursorLocation(CursorLocation::Client);
-    recordset->Open(sql, connection_);
+    recordset->Open(sql, connection);
     return recordset;
+  }
+  std::unique_ptr<Connection> Fetching(const FetchWay& way) {
+    return OpenFetching(server_.ConnectionString(), way);
   }
 
   Connection connection_;
 };
 
+// Every value of a recordset, record by record.
+std::vector<std::vector<Variant>> Records(Recordset& rs) {
+  std::vector<std::vector<Variant>> got;
+  Fields fields = rs.GetFields();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::vector<Variant> row;
+    for (int i = 0; i < fields.Count(); ++i) row.push_back(fields.Item(i).Value());
+    got.push_back(row);
+  }
+  return got;
+}
+
 double Serial(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   return excel::SerialFromYmd(year, month, day) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
+// In every way of fetching; blocks of one, two and three rows put the table's two rows past,
+// on and short of a block's edge.
 TEST_F(OdbcPostgresTest, FieldTypesAndValuesOfEveryCommonType) {
-  auto rs = Query("SELECT * FROM types ORDER BY id");
   struct Case {
     const char* field;
     DataType type;
@@ -67,32 +86,32 @@ TEST_F(OdbcPostgresTest, FieldTypesAndValuesOfEveryCommonType) {
       {"char_value", DataType::VarWChar, "ab   "},
       {"varchar_value", DataType::VarWChar, "Привет"},
       {"text_value", DataType::VarWChar, "мир"},
+      // Binary data comes as the driver writes it as text: hexadecimal digits.
+      {"bytea_value", DataType::VarWChar, "0fab"},
   };
-  ASSERT_EQ(rs->RecordCount(), 2);
-  Fields fields = rs->GetFields();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
+  for (const FetchWay& way : FetchWays({1, 2, 3})) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection = Fetching(way);
+    auto rs = Query(*connection, "SELECT * FROM types ORDER BY id");
+    ASSERT_EQ(rs->RecordCount(), 2);
+    Fields fields = rs->GetFields();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.field);
+      rs->MoveFirst();
+      Field field = fields.Item(c.field);
+      EXPECT_EQ(field.Type(), c.type);
+      EXPECT_EQ(field.Value(), c.value);
+      rs->MoveNext();
+      EXPECT_TRUE(field.Value().IsNull() || std::string(c.field) == "id");
+    }
+    // A timestamp with time zone comes as a date in the session's time zone (UTC here).
     rs->MoveFirst();
-    Field field = fields.Item(c.field);
-    EXPECT_EQ(field.Type(), c.type);
-    EXPECT_EQ(field.Value(), c.value);
-    rs->MoveNext();
-    EXPECT_TRUE(field.Value().IsNull() || std::string(c.field) == "id");
+    EXPECT_EQ(fields.Item("timestamptz_value").Type(), DataType::Date);
+    EXPECT_TRUE(fields.Item("timestamptz_value").Value().IsDate());
   }
-  // A timestamp with time zone comes as a date in the session's time zone (UTC here).
-  rs->MoveFirst();
-  EXPECT_EQ(fields.Item("timestamptz_value").Type(), DataType::Date);
-  EXPECT_TRUE(fields.Item("timestamptz_value").Value().IsDate());
 }
 
 TEST_F(OdbcPostgresTest, CyrillicTableFieldsAndValues) {
-  auto rs = Query(
-      "SELECT \"Код\", \"Имя\", \"Отдел\", \"Оклад\", \"Дата приёма\", \"Изменено\", \"Активен\" "
-      "FROM \"Сотрудники\" ORDER BY \"Код\"");
-  Fields fields = rs->GetFields();
-  ASSERT_EQ(fields.Count(), 7);
-  EXPECT_EQ(fields.Item(1).Name(), "Имя");
-  EXPECT_EQ(fields.Item(4).Name(), "Дата приёма");
   std::vector<std::vector<Variant>> expected = {
       {1.0, "Иванов Пётр", "Бухгалтерия", 45000.5, DateSerial{41633},
        DateSerial{Serial(2013, 12, 25, 9, 30, 15)}, true},
@@ -101,14 +120,21 @@ TEST_F(OdbcPostgresTest, CyrillicTableFieldsAndValues) {
        Variant::Null()},
       {4.0, "Ёлкин Фёдор", "Склад", -1250.75, DateSerial{0}, DateSerial{61.5}, true},
   };
-  std::vector<std::vector<Variant>> got;
-  for (; !rs->Eof(); rs->MoveNext()) {
-    std::vector<Variant> row;
-    for (int i = 0; i < fields.Count(); ++i) row.push_back(fields.Item(i).Value());
-    got.push_back(row);
+  for (const FetchWay& way : FetchWays({3, 4, 5})) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection = Fetching(way);
+    auto rs = Query(*connection,
+                    "SELECT \"Код\", \"Имя\", \"Отдел\", \"Оклад\", \"Дата приёма\", "
+                    "\"Изменено\", \"Активен\" FROM \"Сотрудники\" ORDER BY \"Код\"");
+    Fields fields = rs->GetFields();
+    ASSERT_EQ(fields.Count(), 7);
+    EXPECT_EQ(fields.Item(1).Name(), "Имя");
+    EXPECT_EQ(fields.Item(4).Name(), "Дата приёма");
+    std::vector<std::vector<Variant>> got = Records(*rs);
+    EXPECT_EQ(got, expected);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(excel::FormatDate(got[0][5].AsDate()), "25.12.2013 09:30:15");
   }
-  EXPECT_EQ(got, expected);
-  EXPECT_EQ(excel::FormatDate(got[0][5].AsDate()), "25.12.2013 09:30:15");
 }
 
 TEST_F(OdbcPostgresTest, CyrillicTextRoundTripsThroughTheServer) {
@@ -130,16 +156,87 @@ TEST_F(OdbcPostgresTest, CyrillicTextRoundTripsThroughTheServer) {
 
 TEST_F(OdbcPostgresTest, LongTextsComeWhole) {
   // Far beyond the driver's fetch piece and the provider's buffer, with two-byte letters
-  // falling across every boundary.
-  for (int repeat : {2047, 2048, 4095, 50000}) {
-    SCOPED_TRACE(repeat);
-    auto rs = Query("SELECT repeat('Жx', " + std::to_string(repeat) + ") AS t");
-    Variant value = rs->GetFields().Item("t").Value();
-    ASSERT_TRUE(value.IsText());
-    std::string expected;
-    for (int i = 0; i < repeat; ++i) expected += "Жx";
-    EXPECT_EQ(value.AsText().size(), expected.size());
-    EXPECT_TRUE(value.AsText() == expected);
+  // falling across every boundary; the longest is larger than a whole fetch block.
+  for (const FetchWay& way : FetchWays({2})) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection = Fetching(way);
+    for (int repeat : {85, 86, 2047, 2048, 4095, 50000, 600000}) {
+      SCOPED_TRACE(repeat);
+      auto rs = Query(*connection, "SELECT 1 AS n, repeat('Жx', " + std::to_string(repeat) +
+                                       ") AS t, 2.5::float8 AS d UNION ALL SELECT 2, 'Ж', NULL");
+      Variant value = rs->GetFields().Item("t").Value();
+      ASSERT_TRUE(value.IsText());
+      std::string expected;
+      for (int i = 0; i < repeat; ++i) expected += "Жx";
+      EXPECT_EQ(value.AsText().size(), expected.size());
+      EXPECT_TRUE(value.AsText() == expected);
+      EXPECT_EQ(rs->GetFields().Item("d").Value(), Variant(2.5));
+      rs->MoveNext();
+      EXPECT_EQ(rs->GetFields().Item("t").Value(), Variant("Ж"));
+      EXPECT_TRUE(rs->GetFields().Item("d").Value().IsNull());
+    }
+  }
+}
+
+// Generated rows mixing long data (text and binary, some values longer than their buffers)
+// with columns of fixed size, NULLs in every type, in every way of fetching: as many rows as
+// one block short of, on and past its edge, and more rows than a block sized by the row holds.
+TEST_F(OdbcPostgresTest, BlockEdgesLongDataAndNullsInEveryType) {
+  const std::string sql_head =
+      "SELECT g AS id, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE g * 1000000007::bigint END AS big, "
+      "CASE WHEN g % 6 = 0 OR g % 4 = 1 THEN NULL ELSE repeat('Ж', g * 97 % 700) || g END AS t, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE (g * 1.25)::numeric(12, 2) END AS n, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE g / 8.0::float8 END AS d, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE (g / 4.0)::real END AS r, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE g % 2 = 0 END AS b, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE date '2024-02-29' + g END AS dt, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE timestamp '2013-12-25 09:30' + g * interval '1 second' "
+      "END AS ts, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE time '06:00' + g * interval '1 second' END AS tm, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE decode(repeat('0f', g * 37 % 400), 'hex') END AS bin, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE ('аб' || g)::varchar(8) END AS v "
+      "FROM generate_series(1, ";
+  auto expected_row = [](int g) {
+    std::vector<Variant> row(12, Variant::Null());
+    row[0] = Variant(g);
+    if (g % 6 == 0) return row;
+    row[1] = Variant(g * 1000000007.0);
+    if (g % 4 != 1) {
+      std::string text;
+      for (int i = 0; i < g * 97 % 700; ++i) text += "Ж";
+      row[2] = Variant(text + std::to_string(g));
+    }
+    row[3] = Variant(g * 1.25);
+    row[4] = Variant(g / 8.0);
+    row[5] = Variant(g / 4.0);
+    row[6] = Variant(g % 2 == 0);
+    row[7] = Variant(DateSerial{Serial(2024, 2, 29) + g});
+    row[8] = Variant(DateSerial{Serial(2013, 12, 25) + (570 * 60 + g) / 86400.0});
+    row[9] = Variant(DateSerial{(6 * 3600 + g) / 86400.0});
+    std::string hex;
+    for (int i = 0; i < g * 37 % 400; ++i) hex += "0f";
+    row[10] = Variant(hex);
+    row[11] = Variant("аб" + std::to_string(g));
+    return row;
+  };
+  constexpr size_t kBlock = 7;
+  for (const FetchWay& way : FetchWays({kBlock})) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection = Fetching(way);
+    // The text and binary columns bind 512 bytes a row each: 2000 rows take two 1 MiB blocks.
+    for (int rows : {int{kBlock} - 1, int{kBlock}, int{kBlock} + 1, 2000}) {
+      SCOPED_TRACE(rows);
+      const std::string sql = sql_head + std::to_string(rows) + ") AS g ORDER BY g";
+      std::vector<std::vector<Variant>> expected;
+      for (int g = 1; g <= rows; ++g) expected.push_back(expected_row(g));
+      auto client = Query(*connection, sql);
+      EXPECT_EQ(Records(*client), expected);
+      // The server-side cursor reads through the same blocks as it moves.
+      Recordset server;
+      server.Open(sql, *connection);
+      EXPECT_EQ(Records(server), expected);
+    }
   }
 }
 
@@ -221,8 +318,8 @@ TEST_F(OdbcPostgresTest, OpenSchemaListsTablesAndViews) {
   EXPECT_EQ(names(*all), (std::vector<std::pair<std::string, std::string>>{
                              {"types", "TABLE"}, {"Склад", "VIEW"}, {"Сотрудники", "TABLE"}}));
   // The restriction the table list of a query's sources uses: tables only, whatever the case.
-  auto tables = connection_.OpenSchema(
-      SchemaKind::Tables, {Variant(), Variant(), Variant(), Variant("Table")});
+  auto tables = connection_.OpenSchema(SchemaKind::Tables,
+                                       {Variant(), Variant(), Variant(), Variant("Table")});
   EXPECT_EQ(names(*tables), (std::vector<std::pair<std::string, std::string>>{
                                 {"types", "TABLE"}, {"Сотрудники", "TABLE"}}));
 }
@@ -243,8 +340,8 @@ TEST_F(OdbcPostgresTest, PasswordFromAPgpassFileInsteadOfTheConnectionString) {
   std::string path = folder.File("pgpass");
   {
     std::ofstream file(path);
-    file << server_.host << ":" << server_.port << ":*:" << server_.user << ":"
-         << server_.password << "\n";
+    file << server_.host << ":" << server_.port << ":*:" << server_.user << ":" << server_.password
+         << "\n";
   }
   ::chmod(path.c_str(), 0600);  // the client ignores a password file others can read
   const char* previous = std::getenv("PGPASSFILE");
@@ -286,7 +383,8 @@ TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {
     std::string text;
     const char* fragment;
   } cases[] = {
-      {"wrong password", server_.ConnectionString(wrong_password), "password authentication failed"},
+      {"wrong password", server_.ConnectionString(wrong_password),
+       "password authentication failed"},
       {"server down", down_server.ConnectionString(), "Connection refused"},
       {"unknown database", server_.ConnectionString(server_.password, "Database=нет_такой"),
        "does not exist"},
@@ -321,7 +419,8 @@ TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {
 // runs (a division by zero) describes; one naming what does not exist is refused.
 TEST_F(OdbcPostgresTest, DescribePreparesWithoutRunning) {
   Provider& provider = connection_.ActiveProvider();
-  std::vector<ResultField> fields = provider.Describe("SELECT id, 1 / (id - id) AS ratio FROM types");
+  std::vector<ResultField> fields =
+      provider.Describe("SELECT id, 1 / (id - id) AS ratio FROM types");
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0].name, "id");
   EXPECT_EQ(fields[1].name, "ratio");
@@ -351,9 +450,8 @@ TEST_F(OdbcPostgresTest, OpenSchemaListsTheFieldsOfATable) {
     std::string out;
     auto rs = connection_.OpenSchema(SchemaKind::Columns, {Variant(), Variant(), Variant(table)});
     for (; !rs->Eof(); rs->MoveNext()) {
-      out += (out.empty() ? "" : " ") +
-             excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) + ":" +
-             excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
+      out += (out.empty() ? "" : " ") + excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) +
+             ":" + excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
     }
     return out;
   };
@@ -374,8 +472,7 @@ TEST_F(OdbcPostgresTest, ServerThatNeverAnswersTimesOut) {
     connection.Open(hanging.ConnectionString(server_.password, "Connect Timeout=1"));
     ADD_FAILURE() << "opened";
   } catch (const AdoError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("The ODBC data source could not be opened: ", 0),
-              0u)
+    EXPECT_EQ(std::string(error.what()).rfind("The ODBC data source could not be opened: ", 0), 0u)
         << error.what();
   }
   // Well short of a hang: the login timeout ended the wait (not a timing figure).

@@ -1,5 +1,6 @@
 // The ODBC provider on a second real driver that needs no server: the SQLite ODBC driver on
-// a scratch database file, named by the driver file's path.
+// a scratch database file, named by the driver file's path. The driver cannot read a value
+// within a block, so results with character data come a row a fetch and the others in blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
+#include "tests/platform/adodb/odbc/fetch_ways.h"
 #include "tests/platform/adodb/odbc/test_servers.h"
 
 namespace platform::adodb::testing {
@@ -25,8 +27,8 @@ class OdbcSqliteTest : public ::testing::Test {
       }
       GTEST_SKIP() << "The SQLite ODBC driver is not installed (package libsqliteodbc).";
     }
-    connection_string_ = std::string("Driver=") + kSqliteOdbcDriver +
-                         ";Database=" + folder_.File("склад.db");
+    connection_string_ =
+        std::string("Driver=") + kSqliteOdbcDriver + ";Database=" + folder_.File("склад.db");
     connection_.Open(connection_string_);
     for (const char* sql : {
              "CREATE TABLE \"Товары\" (\"Код\" INTEGER, \"Название\" TEXT, \"Цена\" DOUBLE, "
@@ -44,10 +46,11 @@ class OdbcSqliteTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<Recordset> Query(const std::string& sql) {
+  std::unique_ptr<Recordset> Query(const std::string& sql) { return Query(connection_, sql); }
+  static std::unique_ptr<Recordset> Query(const Connection& connection, const std::string& sql) {
     auto recordset = std::make_unique<Recordset>();
     recordset->SetCursorLocation(CursorLocation::Client);
-    recordset->Open(sql, connection_);
+    recordset->Open(sql, connection);
     return recordset;
   }
 
@@ -56,38 +59,117 @@ class OdbcSqliteTest : public ::testing::Test {
   Connection connection_;
 };
 
-TEST_F(OdbcSqliteTest, TypesValuesAndNulls) {
-  auto rs = Query("SELECT * FROM \"Товары\" ORDER BY \"Код\"");
-  ASSERT_EQ(rs->RecordCount(), 3);
-  Fields fields = rs->GetFields();
-  const std::pair<const char*, DataType> types[] = {
-      {"Код", DataType::Integer},      {"Название", DataType::VarWChar},
-      {"Цена", DataType::Double},      {"Вес", DataType::Double},
-      {"Остаток", DataType::Double},   {"Поступление", DataType::Date},
-      {"Изменено", DataType::Date},    {"Время", DataType::Date},
-      {"Есть", DataType::Boolean},     {"Артикул", DataType::VarWChar},
-  };
-  ASSERT_EQ(fields.Count(), 10);
-  for (int i = 0; i < fields.Count(); ++i) {
-    SCOPED_TRACE(types[i].first);
-    EXPECT_EQ(fields.Item(i).Name(), types[i].first);
-    EXPECT_EQ(fields.Item(i).Type(), types[i].second);
+// Every value of a recordset, record by record.
+std::vector<std::vector<Variant>> Records(Recordset& rs) {
+  std::vector<std::vector<Variant>> got;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::vector<Variant> row;
+    for (int i = 0; i < rs.FieldCount(); ++i) row.push_back(rs.FieldValue(i));
+    got.push_back(row);
   }
+  return got;
+}
+
+// In every way of fetching; the table's three rows against blocks of two, three and four.
+TEST_F(OdbcSqliteTest, TypesValuesAndNulls) {
+  const std::pair<const char*, DataType> types[] = {
+      {"Код", DataType::Integer},    {"Название", DataType::VarWChar},
+      {"Цена", DataType::Double},    {"Вес", DataType::Double},
+      {"Остаток", DataType::Double}, {"Поступление", DataType::Date},
+      {"Изменено", DataType::Date},  {"Время", DataType::Date},
+      {"Есть", DataType::Boolean},   {"Артикул", DataType::VarWChar},
+  };
   std::vector<std::vector<Variant>> expected = {
       {1.0, "Чай зелёный", 99.9, 0.1, 12.5, DateSerial{41633},
        DateSerial{41633 + (9 * 3600 + 30 * 60 + 15) / 86400.0}, DateSerial{0.75}, true, "A-1"},
-      {2.0, "Кофе", 250.0, 1.25, -3.0, DateSerial{41640}, DateSerial{41640}, DateSerial{0},
-       false, Variant::Null()},
+      {2.0, "Кофе", 250.0, 1.25, -3.0, DateSerial{41640}, DateSerial{41640}, DateSerial{0}, false,
+       Variant::Null()},
       {3.0, "Ёж", Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
        Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null()},
   };
-  std::vector<std::vector<Variant>> got;
-  for (; !rs->Eof(); rs->MoveNext()) {
-    std::vector<Variant> row;
-    for (int i = 0; i < fields.Count(); ++i) row.push_back(fields.Item(i).Value());
-    got.push_back(row);
+  for (const FetchWay& way : FetchWays({2, 3, 4})) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection = OpenFetching(connection_string_, way);
+    auto rs = Query(*connection, "SELECT * FROM \"Товары\" ORDER BY \"Код\"");
+    ASSERT_EQ(rs->RecordCount(), 3);
+    Fields fields = rs->GetFields();
+    ASSERT_EQ(fields.Count(), 10);
+    for (int i = 0; i < fields.Count(); ++i) {
+      SCOPED_TRACE(types[i].first);
+      EXPECT_EQ(fields.Item(i).Name(), types[i].first);
+      EXPECT_EQ(fields.Item(i).Type(), types[i].second);
+    }
+    EXPECT_EQ(Records(*rs), expected);
   }
-  EXPECT_EQ(got, expected);
+}
+
+// Generated rows mixing long data (text, a VARCHAR(5) holding up to 39 letters, binary) with
+// columns of fixed size, NULLs in every type, in every way of fetching: as many rows as one
+// block short of, on and past its edge, and more than a block sized by the row holds. The
+// columns of fixed size alone come in blocks even from this driver.
+TEST_F(OdbcSqliteTest, BlockEdgesLongDataAndNullsInEveryType) {
+  Recordset made;
+  made.Open(
+      "CREATE TABLE \"Много\" (id INTEGER, t TEXT, v VARCHAR(5), d DOUBLE, dt DATE, "
+      "ts TIMESTAMP, b BOOLEAN, bin BLOB, n NUMERIC(12,2))",
+      connection_);
+  Recordset filled;
+  filled.Open(
+      "INSERT INTO \"Много\" WITH RECURSIVE c(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM c "
+      "WHERE g < 2000) SELECT g, "
+      "CASE WHEN g % 6 = 0 OR g % 4 = 1 THEN NULL "
+      "ELSE replace(hex(zeroblob(g * 97 % 700)), '00', 'Ж') || g END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE replace(hex(zeroblob(g % 40)), '00', 'ё') END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE g / 8.0 END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE date('2024-02-29', '+' || g || ' days') END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE datetime('2013-12-25 09:30:00', '+' || g || "
+      "' seconds') END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE g % 2 = 0 END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE zeroblob(1 + g * 37 % 400) END, "
+      "CASE WHEN g % 6 = 0 THEN NULL ELSE g * 1.25 END FROM c",
+      connection_);
+  auto repeated = [](const char* piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  auto expected_row = [&](int g) {
+    std::vector<Variant> row(9, Variant::Null());
+    row[0] = Variant(g);
+    if (g % 6 == 0) return row;
+    if (g % 4 != 1) row[1] = Variant(repeated("Ж", g * 97 % 700) + std::to_string(g));
+    row[2] = Variant(repeated("ё", g % 40));
+    row[3] = Variant(g / 8.0);
+    row[4] = Variant(DateSerial{excel::SerialFromYmd(2024, 2, 29) + g});
+    row[5] = Variant(DateSerial{excel::SerialFromYmd(2013, 12, 25) + (570 * 60 + g) / 86400.0});
+    row[6] = Variant(g % 2 == 0);
+    // Binary data comes as the driver writes it as text: a blob literal.
+    row[7] = Variant("X'" + repeated("00", 1 + g * 37 % 400) + "'");
+    row[8] = Variant(g * 1.25);
+    return row;
+  };
+  const size_t fixed[] = {0, 3, 4, 5, 6};  // id, d, dt, ts, b
+  constexpr size_t kBlock = 7;
+  for (const FetchWay& way : FetchWays({kBlock})) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection = OpenFetching(connection_string_, way);
+    for (int rows : {int{kBlock} - 1, int{kBlock}, int{kBlock} + 1, 2000}) {
+      SCOPED_TRACE(rows);
+      const std::string where =
+          " FROM \"Много\" WHERE id <= " + std::to_string(rows) + " ORDER BY id";
+      std::vector<std::vector<Variant>> expected, expected_fixed;
+      for (int g = 1; g <= rows; ++g) {
+        expected.push_back(expected_row(g));
+        expected_fixed.emplace_back();
+        for (size_t column : fixed) expected_fixed.back().push_back(expected.back()[column]);
+      }
+      EXPECT_EQ(Records(*Query(*connection, "SELECT *" + where)), expected);
+      Recordset server;  // the server-side cursor reads through the same blocks as it moves
+      server.Open("SELECT id, d, dt, ts, b" + where, *connection);
+      EXPECT_EQ(Records(server), expected_fixed);
+      EXPECT_EQ(Records(*Query(*connection, "SELECT id, d, dt, ts, b" + where)), expected_fixed);
+    }
+  }
 }
 
 // The server-side cursor fetches from the driver as it moves: the same records as the
@@ -109,8 +191,7 @@ TEST_F(OdbcSqliteTest, ServerCursorFetchesAsItMoves) {
   server.MoveFirst();
   server.MoveNext();
   connection_.Close();
-  EXPECT_EQ(walk(server),
-            std::vector<std::vector<Variant>>(expected.begin() + 1, expected.end()));
+  EXPECT_EQ(walk(server), std::vector<std::vector<Variant>>(expected.begin() + 1, expected.end()));
   server.Close();
   Recordset failing;
   connection_.Open(connection_string_);
@@ -249,9 +330,9 @@ TEST_F(OdbcSqliteTest, ErrorsCarryTheDriversMessage) {
   EXPECT_EQ(connection_.State(), ObjectState::Open);
   // A database in a folder that does not exist cannot be opened.
   Connection other;
-  EXPECT_THROW(other.Open(std::string("Driver=") + kSqliteOdbcDriver +
-                          ";Database=/nonexistent/folder/x.db"),
-               AdoError);
+  EXPECT_THROW(
+      other.Open(std::string("Driver=") + kSqliteOdbcDriver + ";Database=/nonexistent/folder/x.db"),
+      AdoError);
   EXPECT_EQ(other.State(), ObjectState::Closed);
 }
 

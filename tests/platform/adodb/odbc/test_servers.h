@@ -25,8 +25,8 @@ struct PostgresServer {
   std::string dsn;  // a data source name holding the credentials; empty when not defined
 
   // A connection string with the given parts; an empty `password` leaves Pwd out.
-  std::string ConnectionString(const std::string& with_password, const std::string& extra = "")
-      const {
+  std::string ConnectionString(const std::string& with_password,
+                               const std::string& extra = "") const {
     std::string text = std::string("Driver={") + kPostgresDriver + "};Server=" + host +
                        ";Port=" + port + ";Database=" + database + ";Uid=" + user;
     if (!with_password.empty()) text += ";Pwd=" + with_password;
@@ -42,9 +42,8 @@ inline std::optional<PostgresServer> FindPostgresServer() {
     const char* value = std::getenv(name);
     return std::string(value == nullptr ? "" : value);
   };
-  PostgresServer server{get("LUMORA_PG_HOST"), get("LUMORA_PG_PORT"), get("LUMORA_PG_DATABASE"),
-                        get("LUMORA_PG_USER"), get("LUMORA_PG_PASSWORD"),
-                        get("LUMORA_PG_DSN")};
+  PostgresServer server{get("LUMORA_PG_HOST"), get("LUMORA_PG_PORT"),     get("LUMORA_PG_DATABASE"),
+                        get("LUMORA_PG_USER"), get("LUMORA_PG_PASSWORD"), get("LUMORA_PG_DSN")};
   if (server.host.empty() || server.port.empty() || server.database.empty() ||
       server.user.empty()) {
     return std::nullopt;
@@ -108,7 +107,8 @@ class ClosedPort {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    if (socket_ >= 0 &&
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       socklen_t length = sizeof address;
       ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
       port_ = ntohs(address.sin_port);

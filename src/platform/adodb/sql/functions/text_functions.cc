@@ -40,10 +40,6 @@ bool ArgCount(sqlite3_context* ctx, sqlite3_value* value, long long* out, bool* 
   return true;
 }
 
-void Invalid(sqlite3_context* ctx, const char* what) {
-  sqlite3_result_error(ctx, what, -1);
-}
-
 // Left(text, n), Right(text, n): the first or last n characters.
 template <bool kFromRight>
 void JetSide(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -52,7 +48,7 @@ void JetSide(sqlite3_context* ctx, int, sqlite3_value** argv) {
   bool null_count = false;
   if (!ArgCount(ctx, argv[1], &n, &null_count)) return;
   if (!text || null_count) return sqlite3_result_null(ctx);
-  if (n < 0) return Invalid(ctx, "Invalid argument: a negative length");
+  if (n < 0) return ResultError(ctx, "Invalid argument: a negative length");
   std::vector<size_t> starts = CharacterStarts(*text);
   size_t chars = starts.size() - 1;
   size_t take = static_cast<size_t>(std::min<long long>(n, static_cast<long long>(chars)));
@@ -71,8 +67,8 @@ void JetMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (!ArgCount(ctx, argv[1], &start, &null_start)) return;
   if (argc > 2 && !ArgCount(ctx, argv[2], &length, &null_length)) return;
   if (!text || null_start || null_length) return sqlite3_result_null(ctx);
-  if (start < 1) return Invalid(ctx, "Invalid argument: Mid starts before the first character");
-  if (argc > 2 && length < 0) return Invalid(ctx, "Invalid argument: a negative length");
+  if (start < 1) return ResultError(ctx, "Invalid argument: Mid starts before the first character");
+  if (argc > 2 && length < 0) return ResultError(ctx, "Invalid argument: a negative length");
   std::vector<size_t> starts = CharacterStarts(*text);
   long long chars = static_cast<long long>(starts.size() - 1);
   long long from = std::min(start - 1, chars);
@@ -105,7 +101,8 @@ void JetInstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::optional<std::string> text = ArgText(argv[1]);
   std::optional<std::string> part = ArgText(argv[2]);
   if (null_start || !text || !part) return sqlite3_result_null(ctx);
-  if (start < 1) return Invalid(ctx, "Invalid argument: InStr starts before the first character");
+  if (start < 1)
+    return ResultError(ctx, "Invalid argument: InStr starts before the first character");
   long long at = FindFolded(Fold(*text), Fold(*part), static_cast<size_t>(start - 1));
   sqlite3_result_int64(ctx, at + 1);
 }
@@ -139,7 +136,7 @@ void JetSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
   bool null_count = false;
   if (!ArgCount(ctx, argv[0], &n, &null_count)) return;
   if (null_count) return sqlite3_result_null(ctx);
-  if (n < 0) return Invalid(ctx, "Invalid argument: a negative length");
+  if (n < 0) return ResultError(ctx, "Invalid argument: a negative length");
   if (TextTooLong(ctx, "Space", n)) return;
   ResultText(ctx, std::string(static_cast<size_t>(n), ' '));
 }
@@ -206,20 +203,15 @@ void JetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, Match(Fold(*pattern), 0, Fold(*text), 0) ? 1 : 0);
 }
 
+constexpr Implementation kTextFunctions[] = {
+    {"jet_left", JetSide<false>}, {"jet_right", JetSide<true>},  {"jet_mid", JetMid},
+    {"jet_upper", JetCase<true>}, {"jet_lower", JetCase<false>}, {"jet_instr", JetInstr},
+    {"jet_replace", JetReplace},  {"jet_space", JetSpace},       {"jet_strcomp", JetStrComp},
+    {"jet_like", JetLike},
+};
+
 }  // namespace
 
-void RegisterTextFunctions(sqlite3* db) {
-  AddFunction(db, "jet_left", 2, JetSide<false>);
-  AddFunction(db, "jet_right", 2, JetSide<true>);
-  AddFunction(db, "jet_mid", 2, JetMid);
-  AddFunction(db, "jet_mid", 3, JetMid);
-  AddFunction(db, "jet_upper", 1, JetCase<true>);
-  AddFunction(db, "jet_lower", 1, JetCase<false>);
-  AddFunction(db, "jet_instr", 3, JetInstr);
-  AddFunction(db, "jet_replace", 3, JetReplace);
-  AddFunction(db, "jet_space", 1, JetSpace);
-  AddFunction(db, "jet_strcomp", 2, JetStrComp);
-  AddFunction(db, "jet_like", 2, JetLike);
-}
+std::span<const Implementation> TextFunctions() { return kTextFunctions; }
 
 }  // namespace platform::adodb
