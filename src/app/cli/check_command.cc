@@ -230,9 +230,7 @@ class Checker {
             "the macro parameter {" + inner + "} names no workbook name");
       }
     }
-    const auto option = [&](QueryOptionField f) {
-      return config::QueryOption(app_, static_cast<int>(f), q, t);
-    };
+    const auto option = [&](QueryOptionField f) { return lumora::query::QueryOption(app_, f, q, t); };
     const std::string output = option(QueryOptionField::QueryOutput);
     if (!output.empty()) {
       Block block{"", std::nullopt,
@@ -262,7 +260,7 @@ class Checker {
           "the workbook itself");
     }
     if (!parameters_named) return 0;
-    const bool header = option(QueryOptionField::QueryHeader) == "True";
+    const bool header = lumora::query::QueryOptionIsOn(app_, QueryOptionField::QueryHeader, q, t);
     if (connection == nullptr) connection = WorkbookConnection(t, q, header);
     return connection == nullptr ? 0 : Prepare(t, q, sql, *connection);
   }
