@@ -14,6 +14,7 @@
 #include "lumora/output/refresh_table.h"
 #include "lumora/query/query_options.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
 #include "platform/excel/range.h"
 #include "platform/excel/unicode.h"
@@ -111,7 +112,7 @@ class PreviousBlocks {
     try {
       excel::Range range = name->RefersToRange();
       blocks_.push_back({range.GetWorksheet().Name(), range.GetArea()});
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       // A name of no range owns nothing.
     }
   }

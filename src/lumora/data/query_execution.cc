@@ -6,9 +6,11 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
 #include "lumora/data/macro_parameters.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/query/query_options.h"
 #include "lumora/query/sql_builder.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 
 namespace lumora::data {
 namespace {
@@ -50,14 +52,15 @@ platform::adodb::Recordset* ExecuteQuery(excel::Application& app, int table, int
       app.Ui().MsgBox(notice, excel::msgbox::kInformation, Title(app, table, query));
     }
     return &recordset;
-  } catch (const std::exception& e) {
+  } catch (...) {
+    const std::string error = PlatformErrorMessage();
     std::string title;
     try {
       title = Title(app, table, query);
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       title = "Lumora";
     }
-    app.Ui().MsgBox(std::string("Error SQL") + kCr + kCr + e.what() + kCr + kCr + substituted,
+    app.Ui().MsgBox(std::string("Error SQL") + kCr + kCr + error + kCr + kCr + substituted,
                     excel::msgbox::kCritical, title);
     return nullptr;
   }
@@ -80,8 +83,8 @@ std::optional<PreviewRows> PreviewQuery(excel::Application& app, int table, int 
       rows.records.push_back(std::move(record));
     }
     return rows;
-  } catch (const std::exception& e) {
-    ReportPreviewFailure(app, table, query, e.what());
+  } catch (...) {
+    ReportPreviewFailure(app, table, query, PlatformErrorMessage());
     return std::nullopt;
   }
 }

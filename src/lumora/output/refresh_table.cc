@@ -11,6 +11,7 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/config/workbook_names.h"
 #include "lumora/data/macro_parameters.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/data/query_execution.h"
 #include "lumora/output/sheet_helpers.h"
 #include "lumora/output/table_destination.h"
@@ -387,15 +388,15 @@ bool RefreshTable(excel::Application& app, const excel::Variant& table_reference
       return true;
     }
     destination = *resolved.destination;
-  } catch (const std::exception& e) {
+  } catch (...) {
     // A setting that does not convert or a name whose range cannot be read.
-    ShowOutputError(app, e.what());
+    ShowOutputError(app, data::PlatformErrorMessage());
     return false;
   }
   try {
     RefreshRun(app, settings, destination, target, observer).Run();
-  } catch (const std::exception& e) {
-    ShowOutputError(app, e.what());
+  } catch (...) {
+    ShowOutputError(app, data::PlatformErrorMessage());
     return false;
   }
   return true;
