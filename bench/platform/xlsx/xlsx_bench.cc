@@ -3,7 +3,6 @@
 // Run by run.sh beside openpyxl and libxlsxwriter on the same files.
 //   xlsx_bench save PATH | load PATH | floor PATH | resave PATH
 #include <expat.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/common/measure.h"
 #include "bench/platform/xlsx/bench_data.h"
 #include "platform/excel/application.h"
 #include "platform/excel/range.h"
@@ -23,22 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Resident memory now and at its peak, in bytes.
-long CurrentRss() {
-  std::ifstream status("/proc/self/statm");
-  long pages = 0, resident = 0;
-  status >> pages >> resident;
-  return resident * 4096;
-}
-long PeakRss() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024;
-}
 
 constexpr double kCells = double(lumora_bench::kRows) * lumora_bench::kColumns;
 
@@ -61,18 +45,18 @@ int Save(const std::string& path) {
   }
   auto start = Clock::now();
   platform::xlsx::SaveWorkbook(book, path);
-  double seconds = Since(start);
+  double seconds = bench::SecondsSince(start);
   std::printf("RESULT ours_save_seconds=%.3f ours_save_cells_per_s=%.0f\n", seconds, kCells / seconds);
   return 0;
 }
 
 int Load(const std::string& path) {
   platform::excel::Application app;
-  long before = CurrentRss();
+  long before = bench::ResidentBytes();
   auto start = Clock::now();
   platform::excel::Workbook& book = platform::xlsx::LoadWorkbook(path, app);
-  double seconds = Since(start);
-  long peak = PeakRss() - before;
+  double seconds = bench::SecondsSince(start);
+  long peak = bench::PeakResidentBytes() - before;
   size_t cells = book.GetWorksheets().Item(1).Store().CellCount();
   std::printf("RESULT ours_load_seconds=%.3f ours_load_cells_per_s=%.0f ours_load_peak_bytes_per_cell=%.1f "
               "cells=%zu\n",
@@ -97,7 +81,7 @@ int Resave(const std::string& path) {
     change(book);
     auto start = Clock::now();
     platform::xlsx::SaveWorkbook(book, path + ".out.xlsx");
-    double seconds = Since(start);
+    double seconds = bench::SecondsSince(start);
     app.GetWorkbooks().Close(book);
     std::printf("RESULT ours_resave_%s_seconds=%.3f\n", label, seconds);
   };
@@ -138,7 +122,7 @@ int Floor(const std::string& path) {
     if (XML_Parse(parser, buffer, static_cast<int>(n), 0) != XML_STATUS_OK) return 1;
   }
   XML_Parse(parser, buffer, 0, 1);
-  double seconds = Since(start);
+  double seconds = bench::SecondsSince(start);
   XML_ParserFree(parser);
   zip_fclose(file);
   zip_discard(archive);
