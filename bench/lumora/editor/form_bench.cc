@@ -23,7 +23,7 @@
 #include "lumora/data/ado.h"
 #include "lumora/editor/form_lumora.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/loaded_database.h"
+#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/adodb/recordset.h"
 #include "platform/excel/application.h"
 #include "platform/forms/user_actions.h"

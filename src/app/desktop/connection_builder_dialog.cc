@@ -24,8 +24,8 @@
 
 #include "platform/adodb/connection.h"
 #include "platform/adodb/connection_string.h"
-#include "platform/adodb/odbc_catalog.h"
-#include "platform/adodb/odbc_connect_options.h"
+#include "platform/adodb/odbc/catalog.h"
+#include "platform/adodb/odbc/connect_options.h"
 
 namespace app::desktop {
 namespace adodb = platform::adodb;

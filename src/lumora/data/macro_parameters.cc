@@ -2,7 +2,7 @@
 #include "lumora/data/macro_parameters.h"
 
 #include "lumora/data/platform_error.h"
-#include "platform/adodb/sql_tokenizer.h"
+#include "platform/adodb/sql/tokenizer.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/unicode.h"

@@ -3,6 +3,7 @@
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection_string.h"
+#include "platform/adodb/open_provider.h"
 #include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"

@@ -1,6 +1,6 @@
 // Provider: what a connection talks to. A provider answers SQL text with a complete result
 // (the client-side cursor keeps every record) and lists its tables. OpenProvider picks the
-// provider a connection string names.
+// provider a connection string names (open_provider.h).
 #pragma once
 
 #include <memory>
@@ -81,13 +81,5 @@ class Provider {
 // a version ("MSDASQL.1", "Microsoft.ACE.OLEDB.16.0"), without regard to case: the host's own
 // dialogs write the versioned names.
 bool IsProviderName(std::string_view provider, std::string_view base);
-
-// Opens the provider a parsed connection string selects:
-// - Provider=Microsoft.Jet.OLEDB.* or Microsoft.ACE.OLEDB.* (any version): the workbook
-//   provider, reading the workbook file at Data Source;
-// - Driver=... or DSN=..., or Provider=MSDASQL (any version): ODBC;
-// - anything else: AdoError "Provider 'X' is not available.".
-// Throws AdoError when the provider cannot open its source.
-std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string);
 
 }  // namespace platform::adodb

@@ -17,7 +17,7 @@
 #include "platform/excel/conversions.h"
 #include "platform/forms/user_actions.h"
 #include "tests/app/desktop/desktop_fixture.h"
-#include "tests/platform/adodb/odbc_test_servers.h"
+#include "tests/platform/adodb/odbc/test_servers.h"
 
 namespace app::desktop::testing {
 namespace {

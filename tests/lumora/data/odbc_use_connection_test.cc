@@ -12,7 +12,7 @@
 #include "platform/excel/conversions.h"
 #include "platform/excel/names.h"
 #include "tests/lumora/config/model_workbook.h"
-#include "tests/platform/adodb/odbc_test_servers.h"
+#include "tests/platform/adodb/odbc/test_servers.h"
 
 namespace lumora::data {
 namespace {

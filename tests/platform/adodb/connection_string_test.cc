@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/adodb/ado_error.h"
-#include "platform/adodb/provider.h"
+#include "platform/adodb/open_provider.h"
 
 namespace platform::adodb {
 namespace {

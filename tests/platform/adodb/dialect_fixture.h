@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adodb/workbook_provider.h"
+#include "platform/adodb/workbook/provider.h"
 #include "tests/platform/adodb/memory_source.h"
 
 namespace platform::adodb::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adodb/table_source.h"
+#include "platform/adodb/workbook/table_source.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 

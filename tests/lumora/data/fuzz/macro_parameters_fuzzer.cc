@@ -8,7 +8,7 @@
 
 #include "lumora/data/macro_parameters.h"
 #include "platform/adodb/ado_error.h"
-#include "platform/adodb/sql_tokenizer.h"
+#include "platform/adodb/sql/tokenizer.h"
 #include "platform/excel/ui_services.h"
 #include "tests/platform/adodb/fuzz/sql_fuzz_workbook.h"
 

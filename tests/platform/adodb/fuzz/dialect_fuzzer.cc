@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/adodb/ado_error.h"
-#include "platform/adodb/sql_tokenizer.h"
-#include "platform/adodb/workbook_provider.h"
-#include "platform/adodb/workbook_tables.h"
+#include "platform/adodb/sql/tokenizer.h"
+#include "platform/adodb/workbook/provider.h"
+#include "platform/adodb/workbook/tables.h"
 #include "tests/platform/adodb/fuzz/sql_fuzz_workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

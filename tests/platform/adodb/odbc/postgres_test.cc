@@ -1,0 +1,387 @@
+// The ODBC provider against a real PostgreSQL server through its ODBC driver: field types
+// and values, NULLs, Cyrillic names and values, dates, long texts, the server's own dialect,
+// the table listing, and connections and queries that fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/adodb/ado_error.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
+#include "platform/excel/conversions.h"
+#include "platform/excel/unicode.h"
+#include "tests/platform/adodb/odbc/test_servers.h"
+
+namespace platform::adodb::testing {
+namespace {
+
+using excel::DateSerial;
+using excel::Variant;
+
+class OdbcPostgresTest : public PostgresTest {
+ protected:
+  void SetUp() override {
+    PostgresTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    connection_.Open(server_.ConnectionString());
+  }
+
+  std::unique_ptr<Recordset> Query(const std::string& sql) {
+    auto recordset = std::make_unique<Recordset>();
+    recordset->SetCursorLocation(CursorLocation::Client);
+    recordset->Open(sql, connection_);
+    return recordset;
+  }
+
+  Connection connection_;
+};
+
+double Serial(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  return excel::SerialFromYmd(year, month, day) + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+TEST_F(OdbcPostgresTest, FieldTypesAndValuesOfEveryCommonType) {
+  auto rs = Query("SELECT * FROM types ORDER BY id");
+  struct Case {
+    const char* field;
+    DataType type;
+    Variant value;
+  } cases[] = {
+      {"id", DataType::Integer, 1.0},
+      {"small_value", DataType::Integer, -7.0},
+      {"int_value", DataType::Integer, 2147483647.0},
+      // A double holds 2^53 + 1 only as 2^53: the nearest value the host's numbers have.
+      {"big_value", DataType::Integer, 9007199254740992.0},
+      {"real_value", DataType::Double, 1.5},
+      {"double_value", DataType::Double, 0.1},
+      {"numeric_value", DataType::Double, 12345678.9012},
+      {"money_value", DataType::Double, 1234.56},
+      {"bool_value", DataType::Boolean, true},
+      {"date_value", DataType::Date, DateSerial{Serial(2024, 2, 29)}},
+      {"timestamp_value", DataType::Date, DateSerial{Serial(2024, 2, 29, 23, 59, 59)}},
+      {"time_value", DataType::Date, DateSerial{0.25}},
+      {"char_value", DataType::VarWChar, "ab   "},
+      {"varchar_value", DataType::VarWChar, "Привет"},
+      {"text_value", DataType::VarWChar, "мир"},
+  };
+  ASSERT_EQ(rs->RecordCount(), 2);
+  Fields fields = rs->GetFields();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    rs->MoveFirst();
+    Field field = fields.Item(c.field);
+    EXPECT_EQ(field.Type(), c.type);
+    EXPECT_EQ(field.Value(), c.value);
+    rs->MoveNext();
+    EXPECT_TRUE(field.Value().IsNull() || std::string(c.field) == "id");
+  }
+  // A timestamp with time zone comes as a date in the session's time zone (UTC here).
+  rs->MoveFirst();
+  EXPECT_EQ(fields.Item("timestamptz_value").Type(), DataType::Date);
+  EXPECT_TRUE(fields.Item("timestamptz_value").Value().IsDate());
+}
+
+TEST_F(OdbcPostgresTest, CyrillicTableFieldsAndValues) {
+  auto rs = Query(
+      "SELECT \"Код\", \"Имя\", \"Отдел\", \"Оклад\", \"Дата приёма\", \"Изменено\", \"Активен\" "
+      "FROM \"Сотрудники\" ORDER BY \"Код\"");
+  Fields fields = rs->GetFields();
+  ASSERT_EQ(fields.Count(), 7);
+  EXPECT_EQ(fields.Item(1).Name(), "Имя");
+  EXPECT_EQ(fields.Item(4).Name(), "Дата приёма");
+  std::vector<std::vector<Variant>> expected = {
+      {1.0, "Иванов Пётр", "Бухгалтерия", 45000.5, DateSerial{41633},
+       DateSerial{Serial(2013, 12, 25, 9, 30, 15)}, true},
+      {2.0, "Смирнова Анна", "Склад", 38000.0, DateSerial{41640}, DateSerial{41640}, false},
+      {3.0, "O'Brien", Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
+       Variant::Null()},
+      {4.0, "Ёлкин Фёдор", "Склад", -1250.75, DateSerial{0}, DateSerial{61.5}, true},
+  };
+  std::vector<std::vector<Variant>> got;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    std::vector<Variant> row;
+    for (int i = 0; i < fields.Count(); ++i) row.push_back(fields.Item(i).Value());
+    got.push_back(row);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(excel::FormatDate(got[0][5].AsDate()), "25.12.2013 09:30:15");
+}
+
+TEST_F(OdbcPostgresTest, CyrillicTextRoundTripsThroughTheServer) {
+  // Texts go to the server inside the SQL and come back unchanged, in both cases of letter.
+  const char* texts[] = {"Ёлкин Фёдор", "ёжик", "ЪЬЫЭЮЯ", "Дата приёма", "Ж"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    auto rs = Query(std::string("SELECT '") + text + "' AS \"Значение\", upper('" + text +
+                    "') AS \"Верхний\", length('" + text + "') AS n");
+    EXPECT_EQ(rs->GetFields().Item("Значение").Value(), Variant(text));
+    EXPECT_EQ(rs->GetFields().Item("Верхний").Value(), Variant(excel::UpperCase(text)));
+    EXPECT_EQ(rs->GetFields().Item("n").Value(),
+              Variant(static_cast<double>(excel::DecodeUtf8(text).size())));
+  }
+  auto rs = Query("SELECT \"Код\" FROM \"Сотрудники\" WHERE \"Имя\" LIKE 'Ёлк%'");
+  ASSERT_EQ(rs->RecordCount(), 1);
+  EXPECT_EQ(rs->GetFields().Item(0).Value(), Variant(4.0));
+}
+
+TEST_F(OdbcPostgresTest, LongTextsComeWhole) {
+  // Far beyond the driver's fetch piece and the provider's buffer, with two-byte letters
+  // falling across every boundary.
+  for (int repeat : {2047, 2048, 4095, 50000}) {
+    SCOPED_TRACE(repeat);
+    auto rs = Query("SELECT repeat('Жx', " + std::to_string(repeat) + ") AS t");
+    Variant value = rs->GetFields().Item("t").Value();
+    ASSERT_TRUE(value.IsText());
+    std::string expected;
+    for (int i = 0; i < repeat; ++i) expected += "Жx";
+    EXPECT_EQ(value.AsText().size(), expected.size());
+    EXPECT_TRUE(value.AsText() == expected);
+  }
+}
+
+TEST_F(OdbcPostgresTest, SqlGoesToTheServerAsWritten) {
+  // The server's dialect works: string concatenation, casts, LIMIT, generate_series.
+  auto rs = Query(
+      "SELECT \"Имя\" || '!' AS r, \"Оклад\"::integer AS whole FROM \"Сотрудники\" "
+      "WHERE \"Отдел\" = 'Склад' ORDER BY \"Код\" LIMIT 1");
+  EXPECT_EQ(rs->GetFields().Item("r").Value(), Variant("Смирнова Анна!"));
+  EXPECT_EQ(rs->GetFields().Item("whole").Type(), DataType::Integer);
+  auto series = Query("SELECT g FROM generate_series(1, 1000) AS g");
+  EXPECT_EQ(series->RecordCount(), 1000);
+  // The host's own dialect is not translated for a server: the server's message comes back.
+  try {
+    Query("SELECT TOP 1 [Имя] FROM [Сотрудники]");
+    FAIL() << "the host's dialect ran on the server";
+  } catch (const AdoError& error) {
+    EXPECT_NE(std::string(error.what()).find("syntax error"), std::string::npos) << error.what();
+  }
+  // The connection is still usable after a failed statement.
+  EXPECT_EQ(Query("SELECT count(*) AS n FROM \"Сотрудники\"")->GetFields().Item(0).Value(),
+            Variant(4.0));
+}
+
+TEST_F(OdbcPostgresTest, QueryErrorsCarryTheServersMessage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT * FROM \"Нет такой\"", "relation \"Нет такой\" does not exist"},
+      {"SELECT \"Нет\" FROM \"Сотрудники\"", "column \"Нет\" does not exist"},
+      {"SELECT 1/0", "division by zero"},
+  };
+  for (const auto& [sql, fragment] : cases) {
+    SCOPED_TRACE(sql);
+    try {
+      Query(sql);
+      ADD_FAILURE() << "no error";
+    } catch (const AdoError& error) {
+      std::string message = error.what();
+      EXPECT_EQ(message.rfind("The query failed: ", 0), 0u) << message;
+      EXPECT_NE(message.find(fragment), std::string::npos) << message;
+      EXPECT_EQ(message.find(server_.password), std::string::npos);
+    }
+    EXPECT_EQ(connection_.State(), ObjectState::Open);
+  }
+}
+
+TEST_F(OdbcPostgresTest, StatementsWithoutRowsGiveNoFields) {
+  auto rs = Query("CREATE TEMPORARY TABLE scratch (n integer)");
+  EXPECT_EQ(rs->FieldCount(), 0);
+  EXPECT_TRUE(rs->Eof());
+  rs = Query("INSERT INTO scratch VALUES (1), (2)");
+  EXPECT_EQ(rs->FieldCount(), 0);
+  rs = Query("DELETE FROM scratch WHERE n > 5");  // touches no row
+  EXPECT_EQ(rs->FieldCount(), 0);
+  EXPECT_EQ(Query("SELECT sum(n) AS s FROM scratch")->GetFields().Item(0).Value(), Variant(3.0));
+}
+
+TEST_F(OdbcPostgresTest, QueryTimeoutCancelsALongStatement) {
+  Connection connection;
+  connection.Open(server_.ConnectionString(server_.password, "Command Timeout=1"));
+  Recordset rs;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(rs.Open("SELECT pg_sleep(30)", connection), AdoError);
+  // Well short of the statement's 30 seconds: the timeout cut it (not a timing figure).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(connection.State(), ObjectState::Open);
+}
+
+TEST_F(OdbcPostgresTest, OpenSchemaListsTablesAndViews) {
+  auto names = [](Recordset& rs) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      out.emplace_back(excel::ToText(rs.GetFields().Item("TABLE_NAME").Value()),
+                       excel::ToText(rs.GetFields().Item("TABLE_TYPE").Value()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto all = connection_.OpenSchema(SchemaKind::Tables);
+  EXPECT_EQ(names(*all), (std::vector<std::pair<std::string, std::string>>{
+                             {"types", "TABLE"}, {"Склад", "VIEW"}, {"Сотрудники", "TABLE"}}));
+  // The restriction the table list of a query's sources uses: tables only, whatever the case.
+  auto tables = connection_.OpenSchema(
+      SchemaKind::Tables, {Variant(), Variant(), Variant(), Variant("Table")});
+  EXPECT_EQ(names(*tables), (std::vector<std::pair<std::string, std::string>>{
+                                {"types", "TABLE"}, {"Сотрудники", "TABLE"}}));
+}
+
+TEST_F(OdbcPostgresTest, HostProviderNameAndKeysForOdbc) {
+  // Provider=MSDASQL with the host's names for the data source parts.
+  Connection connection;
+  connection.Open("Provider=MSDASQL;Driver={" + std::string(kPostgresDriver) + "};Server=" +
+                  server_.host + ";Port=" + server_.port + ";Database=" + server_.database +
+                  ";User ID=" + server_.user + ";Password='" + server_.password + "'");
+  Recordset rs;
+  rs.Open("SELECT current_user AS u", connection);
+  EXPECT_EQ(rs.GetFields().Item("u").Value(), Variant(server_.user));
+}
+
+TEST_F(OdbcPostgresTest, PasswordFromAPgpassFileInsteadOfTheConnectionString) {
+  ScratchFolder folder;
+  std::string path = folder.File("pgpass");
+  {
+    std::ofstream file(path);
+    file << server_.host << ":" << server_.port << ":*:" << server_.user << ":"
+         << server_.password << "\n";
+  }
+  ::chmod(path.c_str(), 0600);  // the client ignores a password file others can read
+  const char* previous = std::getenv("PGPASSFILE");
+  std::string saved = previous == nullptr ? "" : previous;
+  ::setenv("PGPASSFILE", path.c_str(), 1);
+  Connection connection;
+  EXPECT_NO_THROW(connection.Open(server_.ConnectionString("")));
+  EXPECT_EQ(connection.State(), ObjectState::Open);
+  if (previous == nullptr) {
+    ::unsetenv("PGPASSFILE");
+  } else {
+    ::setenv("PGPASSFILE", saved.c_str(), 1);
+  }
+}
+
+TEST_F(OdbcPostgresTest, DataSourceNameKeepsTheCredentialsOutOfTheString) {
+  if (server_.dsn.empty()) GTEST_SKIP() << "No data source name for the test server.";
+  for (const std::string& text :
+       {"DSN=" + server_.dsn, "Provider=MSDASQL;Data Source=" + server_.dsn}) {
+    SCOPED_TRACE(text);
+    Connection connection;
+    connection.Open(text);
+    Recordset rs;
+    rs.Open("SELECT \"Имя\" FROM \"Сотрудники\" WHERE \"Код\" = 4", connection);
+    EXPECT_EQ(rs.GetFields().Item(0).Value(), Variant("Ёлкин Фёдор"));
+  }
+}
+
+// Connections that cannot be opened: one clear error naming the cause, the connection left
+// closed and usable, no password in the message.
+TEST_F(OdbcPostgresTest, ConnectionsThatCannotBeOpened) {
+  ClosedPort down;
+  ASSERT_NE(down.Port(), 0);
+  const std::string wrong_password = "Wrong-Пароль-123";
+  PostgresServer down_server = server_;
+  down_server.port = std::to_string(down.Port());
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* fragment;
+  } cases[] = {
+      {"wrong password", server_.ConnectionString(wrong_password), "password authentication failed"},
+      {"server down", down_server.ConnectionString(), "Connection refused"},
+      {"unknown database", server_.ConnectionString(server_.password, "Database=нет_такой"),
+       "does not exist"},
+      {"unknown driver", "Driver={Нет такого драйвера};Server=x;Pwd=" + wrong_password,
+       "Нет такого драйвера"},
+      {"unknown driver file", "Driver=/nonexistent/libnothing.so;Pwd=" + wrong_password,
+       "libnothing.so"},
+      {"unknown DSN", "DSN=lumora_no_such_dsn;PWD=" + wrong_password, "not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Connection connection;
+    try {
+      connection.Open(c.text);
+      ADD_FAILURE() << "opened";
+    } catch (const AdoError& error) {
+      std::string message = error.what();
+      EXPECT_EQ(message.rfind("The ODBC data source could not be opened: ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+      EXPECT_EQ(message.find(wrong_password), std::string::npos) << message;
+      EXPECT_EQ(message.find(server_.password), std::string::npos) << message;
+    }
+    EXPECT_EQ(connection.State(), ObjectState::Closed);
+    EXPECT_THROW(connection.ActiveProvider(), AdoError);
+    // The same connection opens afterwards on a good string.
+    connection.Open(server_.ConnectionString());
+    EXPECT_EQ(connection.State(), ObjectState::Open);
+  }
+}
+
+// Describe prepares on the server without running: a statement that would fail only when it
+// runs (a division by zero) describes; one naming what does not exist is refused.
+TEST_F(OdbcPostgresTest, DescribePreparesWithoutRunning) {
+  Provider& provider = connection_.ActiveProvider();
+  std::vector<ResultField> fields = provider.Describe("SELECT id, 1 / (id - id) AS ratio FROM types");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].name, "id");
+  EXPECT_EQ(fields[1].name, "ratio");
+  EXPECT_THROW(Query("SELECT id, 1 / (id - id) AS ratio FROM types"), AdoError);
+  const std::pair<const char*, const char*> refused[] = {
+      {"SELECT nope FROM types", "nope"},
+      {"SELECT * FROM missing_table", "missing_table"},
+      {"SELECT FROM WHERE", "syntax error"},
+  };
+  for (const auto& [sql, named] : refused) {
+    SCOPED_TRACE(sql);
+    try {
+      provider.Describe(sql);
+      ADD_FAILURE() << "described";
+    } catch (const AdoError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("The driver refused the query: ", 0), 0u) << message;
+      EXPECT_NE(message.find(named), std::string::npos) << message;
+    }
+  }
+}
+
+// The column schema through SQLColumns on the server: the editor's field lists of a source
+// on this connection ("select top 1" is not PostgreSQL's dialect).
+TEST_F(OdbcPostgresTest, OpenSchemaListsTheFieldsOfATable) {
+  auto fields = [&](const char* table) {
+    std::string out;
+    auto rs = connection_.OpenSchema(SchemaKind::Columns, {Variant(), Variant(), Variant(table)});
+    for (; !rs->Eof(); rs->MoveNext()) {
+      out += (out.empty() ? "" : " ") +
+             excel::ToText(rs->GetFields().Item("COLUMN_NAME").Value()) + ":" +
+             excel::ToText(rs->GetFields().Item("ORDINAL_POSITION").Value());
+    }
+    return out;
+  };
+  EXPECT_EQ(fields("Склад"), "Код:1 Имя:2 Оклад:3");
+  EXPECT_EQ(fields("Сотрудники"),
+            "Код:1 Имя:2 Отдел:3 Оклад:4 Ставка:5 Дата приёма:6 Изменено:7 Активен:8");
+  EXPECT_EQ(fields("нет_такой"), "");
+}
+
+TEST_F(OdbcPostgresTest, ServerThatNeverAnswersTimesOut) {
+  SilentServer silent;
+  ASSERT_NE(silent.Port(), 0);
+  PostgresServer hanging = server_;
+  hanging.port = std::to_string(silent.Port());
+  Connection connection;
+  auto start = std::chrono::steady_clock::now();
+  try {
+    connection.Open(hanging.ConnectionString(server_.password, "Connect Timeout=1"));
+    ADD_FAILURE() << "opened";
+  } catch (const AdoError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("The ODBC data source could not be opened: ", 0),
+              0u)
+        << error.what();
+  }
+  // Well short of a hang: the login timeout ended the wait (not a timing figure).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(connection.State(), ObjectState::Closed);
+}
+
+}  // namespace
+}  // namespace platform::adodb::testing
