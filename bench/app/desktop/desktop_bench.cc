@@ -25,6 +25,7 @@
 
 #include "app/desktop/main_window.h"
 #include "app/desktop/start_up.h"
+#include "bench/common/measure.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
 #include "platform/xlsx/workbook_loader.h"
@@ -44,13 +45,6 @@ double SinceStartMs() {
     return given != nullptr ? std::strtod(given, nullptr) / 1e6 : NowMs(CLOCK_REALTIME);
   }();
   return NowMs(CLOCK_REALTIME) - start;
-}
-
-long RssBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
 }
 
 // Counts the paint events of a widget.
@@ -105,7 +99,7 @@ void Print(const char* name, Timing t) { std::printf(" %s_ms=%.2f %s_cpu_ms=%.2f
 
 int main(int argc, char** argv) {
   SinceStartMs();
-  long before = RssBytes();
+  long before = bench::ResidentBytes();
   std::string mode = argc >= 2 ? argv[1] : "";
   if (!(mode == "empty" ? argc == 2 : argc == 3 && (mode == "load" || mode == "window"))) {
     std::fprintf(stderr, "usage: desktop_bench load FILE | empty | window FILE\n");
@@ -114,7 +108,7 @@ int main(int argc, char** argv) {
   if (mode == "load") {
     platform::excel::Application app;
     platform::xlsx::LoadWorkbook(argv[2], app);
-    std::printf("loader_s=%.3f model_bytes=%ld\n", SinceStartMs() / 1000, RssBytes() - before);
+    std::printf("loader_s=%.3f model_bytes=%ld\n", SinceStartMs() / 1000, bench::ResidentBytes() - before);
     return 0;
   }
 
@@ -138,11 +132,11 @@ int main(int argc, char** argv) {
   double first_screen_ms = SinceStartMs();
   double first_paint_cpu_ms = NowMs(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
   if (mode == "empty") {
-    std::printf("empty_window_bytes=%ld\n", RssBytes() - before);
+    std::printf("empty_window_bytes=%ld\n", bench::ResidentBytes() - before);
     return 0;
   }
   if (app.ActiveWorkbook() == nullptr) return 1;
-  long window_bytes = RssBytes() - before;
+  long window_bytes = bench::ResidentBytes() - before;
   QSize viewport = grid.viewport()->size();
   std::printf("first_screen_s=%.3f first_paint_cpu_ms=%.2f window_bytes=%ld viewport=%dx%d", first_screen_ms / 1000,
               first_paint_cpu_ms, window_bytes, viewport.width(), viewport.height());

@@ -25,6 +25,7 @@
 #include "app/desktop/form_dialog.h"
 #include "app/desktop/form_list_model.h"
 #include "app/desktop/qt_ui.h"
+#include "bench/common/measure.h"
 #include "bench/lumora/editor/bench_book.h"
 #include "lumora/data/ado.h"
 #include "lumora/editor/form_lumora.h"
@@ -43,10 +44,6 @@ using Timings = std::map<std::string, std::vector<double>>;
 constexpr int kOpenings = 5;
 constexpr double kOpenMs = 100.0;
 constexpr double kFrameMs = 16.0;
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // One action of the walk through the form: choose row or tab `index` of control `control`;
 // timed under `what` unless that is empty.
@@ -94,7 +91,7 @@ void RunOnWindow(app::desktop::FormDialog& dialog, const Step& step, Timings& ti
   }
   Clock::time_point painting = Clock::now();
   Paint(dialog);
-  if (!step.what.empty()) timings[step.what + ", of which painting"].push_back(MsSince(painting));
+  if (!step.what.empty()) timings[step.what + ", of which painting"].push_back(bench::MillisecondsSince(painting));
 }
 
 void RunOnModel(forms::UserActions& act, const forms::UserForm& form, const Step& step) {
@@ -108,7 +105,7 @@ void RunOnModel(forms::UserActions& act, const forms::UserForm& form, const Step
 void Timed(Timings& timings, const std::string& what, const std::function<void()>& action) {
   Clock::time_point start = Clock::now();
   action();
-  if (!what.empty()) timings[what].push_back(MsSince(start));
+  if (!what.empty()) timings[what].push_back(bench::MillisecondsSince(start));
 }
 
 std::string OpenLabel(int opening) { return opening == 0 ? "open (first, reads the file)" : "open"; }
@@ -135,19 +132,19 @@ Timings TimeWindow(excel::Application& app, app::desktop::QtUi& ui) {
     form.Form().On(forms::Event::Activate, [&] {
       Clock::time_point activation = Clock::now();
       form.UserForm_Activate();
-      timings[OpenLabel(opening) + ", of which activation"].push_back(MsSince(activation));
+      timings[OpenLabel(opening) + ", of which activation"].push_back(bench::MillisecondsSince(activation));
       built = Clock::now();
     });
     ui.SetDialogHook([&](QWidget& shown) {
       auto& dialog = static_cast<app::desktop::FormDialog&>(shown);
-      timings[OpenLabel(opening) + ", of which widgets built"].push_back(MsSince(built));
+      timings[OpenLabel(opening) + ", of which widgets built"].push_back(bench::MillisecondsSince(built));
       QTimer::singleShot(0, &dialog, [&] {
         // Painted once the window system has mapped and exposed the window.
         if (QGuiApplication::platformName() != "offscreen" && !QTest::qWaitForWindowExposed(&dialog)) {
           std::fprintf(stderr, "the window was not exposed\n");
         }
         Paint(dialog);
-        timings[OpenLabel(opening)].push_back(MsSince(start));
+        timings[OpenLabel(opening)].push_back(bench::MillisecondsSince(start));
         for (const Step& step : Walk(opening)) Timed(timings, step.what, [&] { RunOnWindow(dialog, step, timings); });
         dialog.close();
       });
@@ -171,7 +168,7 @@ Timings TimeModel(const std::string& path) {
     lumora::editor::FormLumora form(app);
     Clock::time_point start;
     ui.SetModalSession([&](excel::ModalForm&) {
-      timings[OpenLabel(opening)].push_back(MsSince(start));
+      timings[OpenLabel(opening)].push_back(bench::MillisecondsSince(start));
       forms::UserActions act(form.Form());
       for (const Step& step : Walk(opening)) Timed(timings, step.what, [&] { RunOnModel(act, form.Form(), step); });
     });

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/measure.h"
 #include "bench/lumora/editor/bench_book.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
@@ -41,21 +42,10 @@ using lumora::bench::kRows;
 using lumora::bench::kTables;
 constexpr double kFrameMs = 16.0;
 
-long ResidentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 struct Timing {
   std::vector<double> ms;
   void Add(double v) { ms.push_back(v); }
 };
-
-double Ms(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The field list of the 100,000-row sheet, the workbook file already read: through the column
 // schema (the header row alone), and through "select top 1 *" on a new connection, which loads
@@ -67,7 +57,7 @@ void FieldListFigures(const std::string& path) {
   auto timed = [](const std::function<void()>& action) {
     auto t0 = std::chrono::steady_clock::now();
     action();
-    return Ms(std::chrono::steady_clock::now() - t0);
+    return bench::MillisecondsSince(t0);
   };
   size_t schema_fields = 0, query_fields = 0;
   std::vector<double> schema_ms;
@@ -133,10 +123,10 @@ int main() {
   excel::Application app(&ui);
   auto load_start = std::chrono::steady_clock::now();
   platform::xlsx::LoadWorkbook(path, app);
-  double load_ms = Ms(std::chrono::steady_clock::now() - load_start);
+  double load_ms = bench::MillisecondsSince(load_start);
 
   std::map<std::string, Timing> timings;
-  long before_kb = ResidentKb();
+  long before_kb = bench::ResidentBytes() / 1024;
   long form_kb = 0;
   constexpr int kOpenings = 5;
   for (int opening = 0; opening < kOpenings; ++opening) {
@@ -146,16 +136,16 @@ int main() {
       start = std::chrono::steady_clock::now();
       form.UserForm_Activate();
       timings[opening == 0 ? "open (first, reads the file)" : "open"].Add(
-          Ms(std::chrono::steady_clock::now() - start));
+          bench::MillisecondsSince(start));
     });
     ui.SetModalSession([&](excel::ModalForm&) {
       forms::UserActions act(form.Form());
       auto time = [&](const std::string& what, const std::function<void()>& action) {
         auto t0 = std::chrono::steady_clock::now();
         action();
-        timings[what].Add(Ms(std::chrono::steady_clock::now() - t0));
+        timings[what].Add(bench::MillisecondsSince(t0));
       };
-      if (opening == 0) form_kb = ResidentKb() - before_kb;
+      if (opening == 0) form_kb = bench::ResidentBytes() / 1024 - before_kb;
       for (int i = 1; i <= 10; ++i) {
         time("select another table", [&] { act.SelectItem("ListBoxTables", (i * 37 + opening) % kTables); });
       }

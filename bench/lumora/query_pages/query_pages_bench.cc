@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/measure.h"
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
 #include "lumora/data/criteria_values.h"
@@ -106,9 +107,6 @@ std::string Padded(const std::string& text, size_t width) {
   return text + std::string(width > chars ? width - chars : 0, ' ');
 }
 
-double Ms(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 }  // namespace
 
@@ -126,7 +124,7 @@ int main() {
   excel::Application app(&ui);
   auto load_start = std::chrono::steady_clock::now();
   platform::xlsx::LoadWorkbook(path, app);
-  double load_ms = Ms(std::chrono::steady_clock::now() - load_start);
+  double load_ms = bench::MillisecondsSince(load_start);
 
   std::map<std::string, std::vector<double>> timings;
   std::map<std::string, double> first;
@@ -140,7 +138,7 @@ int main() {
       auto time = [&](const std::string& what, const std::function<void()>& action) {
         auto t0 = std::chrono::steady_clock::now();
         action();
-        double ms = Ms(std::chrono::steady_clock::now() - t0);
+        double ms = bench::MillisecondsSince(t0);
         if (opening == 0) {
           first.emplace(what, ms);
         } else {

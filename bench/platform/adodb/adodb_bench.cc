@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/common/measure.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/sql/functions/functions.h"
 #include "platform/adodb/recordset.h"
@@ -33,16 +34,6 @@ const char* const kGroupQuery =
     "SELECT Регион, SUM(Сумма) AS Итого, MIN(Дата) AS Первая FROM [Данные$] GROUP BY Регион";
 const char* const kFilterQuery = "SELECT * FROM [Данные$] WHERE Номер BETWEEN 50001 AND 51000";
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 void WriteWorkbook(const std::string& path) {
   static const char* const kRegions[] = {"Центр", "Поволжье", "Урал", "Сибирь", "Юг",
@@ -106,21 +97,21 @@ int main(int argc, char** argv) {
   if (access(path.c_str(), R_OK) != 0) WriteWorkbook(path);
   const std::string connection_string = "Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" +
                                         path + "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';";
-  const long before = ResidentBytes();
+  const long before = bench::ResidentBytes();
 
   // Cold: open (read and parse the file) and both queries (the first loads the sheet).
   auto start = std::chrono::steady_clock::now();
   adodb::Connection connection;
   connection.Open(connection_string);
-  const double open = Seconds(start);
+  const double open = bench::SecondsSince(start);
   adodb::Recordset group;
   group.SetCursorLocation(adodb::CursorLocation::Client);
   group.Open(kGroupQuery, connection);
   adodb::Recordset filter;
   filter.SetCursorLocation(adodb::CursorLocation::Client);
   filter.Open(kFilterQuery, connection);
-  const double cold = Seconds(start);
-  const long open_bytes = ResidentBytes() - before;
+  const double cold = bench::SecondsSince(start);
+  const long open_bytes = bench::ResidentBytes() - before;
   // "--cold-only" stops here, for profiling the cold path alone.
   if (argc > 2 && std::string(argv[2]) == "--cold-only") {
     std::printf("cold %.3f s (open %.3f s)\n", cold, open);
@@ -135,7 +126,7 @@ int main(int argc, char** argv) {
     rows += Drain(connection.ActiveProvider().Execute(kGroupQuery));
     rows += Drain(connection.ActiveProvider().Execute(kFilterQuery));
   }
-  const double warm = Seconds(start) / repeats;
+  const double warm = bench::SecondsSince(start) / repeats;
 
   // Floor: SQLite alone running the translated text on a table already loaded.
   auto tables = adodb::OpenWorkbookFile(path).tables;
@@ -149,13 +140,13 @@ int main(int argc, char** argv) {
                nullptr);
   start = std::chrono::steady_clock::now();
   adodb::LoadTable(db, *tables->OpenTable("Данные$"), true, "tbl_1");
-  const double load = Seconds(start);
+  const double load = bench::SecondsSince(start);
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < repeats; ++i) {
     rows += RunNative(db, group_sql);
     rows += RunNative(db, filter_sql);
   }
-  const double floor = Seconds(start) / repeats;
+  const double floor = bench::SecondsSince(start) / repeats;
   sqlite3_close(db);
 
   const double cells = static_cast<double>(kRows + 1) * kColumns;

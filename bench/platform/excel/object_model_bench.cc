@@ -1,13 +1,13 @@
 // Writes and reads 1,000,000 mixed cells (texts, numbers, dates) through the object model and
 // prints cells per second and memory per cell; run it beside peer_openpyxl.py (scripts/bench).
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/common/measure.h"
 #include "platform/excel/application.h"
 
 namespace {
@@ -46,10 +46,6 @@ class GeneratedRows : public RowSource {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 size_t TextBytes() {
   size_t bytes = 0;
   for (int r = 0; r < kRows; ++r) {
@@ -71,7 +67,7 @@ double GenerationSeconds() {
     rows.MoveNext();
   }
   if (sink == 0) std::puts("");
-  return Seconds(start);
+  return bench::SecondsSince(start);
 }
 
 }  // namespace
@@ -88,7 +84,7 @@ int main() {
   auto start = std::chrono::steady_clock::now();
   GeneratedRows rows;
   sheet.Cells(1, 1).CopyFromRecordset(rows);
-  double copy_seconds = Seconds(start) - generation;
+  double copy_seconds = bench::SecondsSince(start) - generation;
   size_t heap_after = HeapInUse();
 
   // Reading every value back.
@@ -97,12 +93,12 @@ int main() {
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kColumns; ++c) texts += sheet.Store().Find(r, c)->Value().IsText();
   }
-  double read_seconds = Seconds(start);
+  double read_seconds = bench::SecondsSince(start);
 
   start = std::chrono::steady_clock::now();
   std::string used = sheet.UsedRange().Address();
   std::string region = sheet.Cells(5000, 5).CurrentRegion().Address();
-  double region_seconds = Seconds(start);
+  double region_seconds = bench::SecondsSince(start);
 
   // Writing cell by cell through Range.Value on a second sheet.
   Worksheet& second = app.ActiveWorkbook()->GetWorksheets().Add();
@@ -110,10 +106,8 @@ int main() {
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kColumns; ++c) second.Cells(r, c).SetValue(MakeValue(r - 1, c - 1));
   }
-  double value_seconds = Seconds(start) - generation;
+  double value_seconds = bench::SecondsSince(start) - generation;
 
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
   double per_cell = (static_cast<double>(heap_after - heap_before) - text_bytes) / cells;
   std::printf("object model, %d x %d mixed cells (texts %zu, %.1f MB of text)\n", kRows, kColumns,
               texts, text_bytes / 1e6);
@@ -123,7 +117,7 @@ int main() {
   std::printf("  UsedRange %s and CurrentRegion %s: %.2f ms\n", used.c_str(), region.c_str(),
               region_seconds * 1e3);
   std::printf("  steady memory beyond text: %.1f bytes/cell; peak RSS %.0f MB\n", per_cell,
-              usage.ru_maxrss / 1024.0);
+              bench::PeakResidentBytes() / 1048576.0);
   std::printf("RESULT model_write_cells_per_s=%.0f model_read_cells_per_s=%.0f bytes_per_cell=%.1f\n",
               cells / copy_seconds, cells / read_seconds, per_cell);
   return 0;

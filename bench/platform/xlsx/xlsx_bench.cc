@@ -4,7 +4,6 @@
 // libxlsxwriter on the same files.
 //   xlsx_bench save PATH | load PATH | inflate PATH | floor PATH | resave PATH
 #include <expat.h>
-#include <sys/resource.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -16,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/common/measure.h"
 #include "bench/platform/xlsx/bench_data.h"
 #include "platform/excel/application.h"
 #include "platform/excel/range.h"
@@ -26,22 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Resident memory now and at its peak, in bytes.
-long CurrentRss() {
-  std::ifstream status("/proc/self/statm");
-  long pages = 0, resident = 0;
-  status >> pages >> resident;
-  return resident * 4096;
-}
-long PeakRss() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024;
-}
 
 constexpr double kCells = double(lumora_bench::kRows) * lumora_bench::kColumns;
 
@@ -64,20 +48,20 @@ int Save(const std::string& path) {
   }
   auto start = Clock::now();
   platform::xlsx::SaveWorkbook(book, path);
-  double seconds = Since(start);
+  double seconds = bench::SecondsSince(start);
   std::printf("RESULT ours_save_seconds=%.3f ours_save_cells_per_s=%.0f\n", seconds, kCells / seconds);
   return 0;
 }
 
 int Load(const std::string& path) {
   platform::excel::Application app;
-  long before = CurrentRss();
+  long before = bench::ResidentBytes();
   auto start = Clock::now();
   std::clock_t cpu_start = std::clock();
   platform::excel::Workbook& book = platform::xlsx::LoadWorkbook(path, app);
-  double seconds = Since(start);
+  double seconds = bench::SecondsSince(start);
   double cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-  long peak = PeakRss() - before;
+  long peak = bench::PeakResidentBytes() - before;
   size_t cells = book.GetWorksheets().Item(1).Store().CellCount();
   // CPU time of both threads beside the wall time: on a busy machine the wall time also counts
   // waiting for a core.
@@ -104,7 +88,7 @@ int Resave(const std::string& path) {
     change(book);
     auto start = Clock::now();
     platform::xlsx::SaveWorkbook(book, path + ".out.xlsx");
-    double seconds = Since(start);
+    double seconds = bench::SecondsSince(start);
     app.GetWorkbooks().Close(book);
     std::printf("RESULT ours_resave_%s_seconds=%.3f\n", label, seconds);
   };
@@ -170,7 +154,7 @@ int Inflate(const std::string& path) {
     inflateEnd(&z);
     if (status != Z_STREAM_END) return 1;
   }
-  double seconds = Since(start);
+  double seconds = bench::SecondsSince(start);
   zip_discard(archive);
   std::printf("RESULT inflate_seconds=%.3f inflate_cells_per_s=%.0f inflated_bytes=%llu\n", seconds,
               kCells / seconds, static_cast<unsigned long long>(inflated));
@@ -197,7 +181,7 @@ int Floor(const std::string& path) {
     if (XML_Parse(parser, buffer, static_cast<int>(n), 0) != XML_STATUS_OK) return 1;
   }
   XML_Parse(parser, buffer, 0, 1);
-  double seconds = Since(start);
+  double seconds = bench::SecondsSince(start);
   XML_ParserFree(parser);
   zip_fclose(file);
   zip_discard(archive);

@@ -18,7 +18,9 @@
 #include "lumora/config/workbook_names.h"
 #include "lumora/data/ado.h"
 #include "lumora/data/macro_parameters.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/query/query_options.h"
+#include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
@@ -115,7 +117,7 @@ class Checker {
       if (config::IsConfigSheetName(block->sheet)) {
         return "the name " + name + " lies on the configuration sheet, which output never writes";
       }
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       return "the name " + name + " refers to no range of an existing sheet (" + refers_to + ")";
     }
     return std::nullopt;
@@ -136,7 +138,7 @@ class Checker {
     try {
       mode = excel::ToInt16(config::ReadSetting(app_, excel::Variant(t),
                                                 config::kTableModeOutputColumn));
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       Add(Setting(t, "TableModeOutput", config::kTableModeOutputColumn),
           "the output mode " + Text(t, config::kTableModeOutputColumn) + " is no number");
     }
@@ -192,7 +194,7 @@ class Checker {
             "the table is a data menu, whose entries come from a single column, but its "
             "output name " + address + " covers " + std::to_string(columns) + " columns");
       }
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       // reported as a destination that refers to no range
     }
   }
@@ -230,9 +232,7 @@ class Checker {
             "the macro parameter {" + inner + "} names no workbook name");
       }
     }
-    const auto option = [&](QueryOptionField f) {
-      return config::QueryOption(app_, static_cast<int>(f), q, t);
-    };
+    const auto option = [&](QueryOptionField f) { return lumora::query::QueryOption(app_, f, q, t); };
     const std::string output = option(QueryOptionField::QueryOutput);
     if (!output.empty()) {
       Block block{"", std::nullopt,
@@ -262,7 +262,7 @@ class Checker {
           "the workbook itself");
     }
     if (!parameters_named) return 0;
-    const bool header = option(QueryOptionField::QueryHeader) == "True";
+    const bool header = lumora::query::QueryOptionIsOn(app_, QueryOptionField::QueryHeader, q, t);
     if (connection == nullptr) connection = WorkbookConnection(t, q, header);
     return connection == nullptr ? 0 : Prepare(t, q, sql, *connection);
   }
@@ -276,7 +276,7 @@ class Checker {
       try {
         connection->Open(
             lumora::data::WorkbookConnectionString(app_.Version(), session_.Path(), header));
-      } catch (const std::exception& e) {
+      } catch (const platform::adodb::AdoError& e) {
         Add(Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q),
             std::string("the workbook cannot be opened to prepare the query: ") + e.what());
       }
@@ -306,7 +306,7 @@ class Checker {
     }
     try {
       return static_cast<int>(connection.ActiveProvider().Describe(substituted).size());
-    } catch (const std::exception& e) {
+    } catch (const platform::adodb::AdoError& e) {
       Add(where, std::string("the query does not prepare: ") + e.what());
     }
     return 0;
@@ -321,8 +321,8 @@ class Checker {
       state.connection = std::make_unique<platform::adodb::Connection>();
       try {
         state.connection->Open(config::LookupConnectionString(app_, source));
-      } catch (const std::exception& e) {
-        state.failure = e.what();
+      } catch (...) {
+        state.failure = lumora::data::PlatformErrorMessage();
       }
     }
     if (state.failure.empty()) return state.connection.get();

@@ -12,7 +12,9 @@
 #include "lumora/config/query_settings.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/output/refresh_table.h"
+#include "lumora/query/query_options.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
 #include "platform/excel/range.h"
 #include "platform/excel/unicode.h"
@@ -23,6 +25,7 @@ namespace {
 
 namespace excel = platform::excel;
 namespace config = lumora::config;
+using lumora::query::QueryOptionField;
 
 constexpr int kOverwrittenShown = 20;
 
@@ -86,7 +89,7 @@ class PreviousBlocks {
     Add(on_disk, excel::ToText(config::ReadSetting(app, excel::Variant(table),
                                                    config::kAddressColumn)));
     for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
-      Add(on_disk, config::QueryOption(app, 3, q, table));
+      Add(on_disk, lumora::query::QueryOption(app, QueryOptionField::QueryOutput, q, table));
     }
   }
   bool Contains(const std::string& sheet, int row, int column) const {
@@ -109,7 +112,7 @@ class PreviousBlocks {
     try {
       excel::Range range = name->RefersToRange();
       blocks_.push_back({range.GetWorksheet().Name(), range.GetArea()});
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       // A name of no range owns nothing.
     }
   }

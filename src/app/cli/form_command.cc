@@ -9,6 +9,7 @@
 #include "app/cli/form_script.h"
 #include "app/cli/workbook_session.h"
 #include "lumora/editor/show_form_lumora.h"
+#include "platform/excel/host_error.h"
 
 namespace app::cli {
 
@@ -31,7 +32,7 @@ int RunForm(const FormOptions& options) {
   std::vector<ScriptLine> lines;
   try {
     lines = ParseFormScript(script_text);
-  } catch (const std::exception& e) {
+  } catch (const FormScriptError& e) {
     Complain("script " + std::string(e.what()));
     return kExitUsage;
   }
@@ -45,7 +46,7 @@ int RunForm(const FormOptions& options) {
   while (first_form_line < lines.size() && IsPreFormLine(lines[first_form_line])) {
     try {
       RunSelect(app, lines[first_form_line]);
-    } catch (const std::exception& e) {
+    } catch (const excel::HostError& e) {
       Complain("script line " + std::to_string(lines[first_form_line].number) + ": " + e.what());
       return kExitUsage;
     }

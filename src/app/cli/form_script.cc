@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "lumora/data/platform_error.h"
 #include "platform/excel/names.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/combo_box.h"
@@ -81,8 +82,23 @@ std::string ShownValue(forms::Control& control) {
   return control.Caption();
 }
 
+// Inside a catch handler: the message of a failure a script line meets (an action the form
+// refuses, a forms or platform error); rethrows anything else.
+std::string ScriptFailureText() {
+  try {
+    throw;
+  } catch (const forms::UserActionError& e) {
+    return e.what();
+  } catch (const forms::FormsError& e) {
+    return e.what();
+  } catch (...) {
+    return lumora::data::PlatformErrorMessage();
+  }
+}
+
 int ItemOf(const forms::UserActions& act, const ScriptLine& line) {
-  if (line.rest.size() > 1 && line.rest[0] == '#' &&
+  // "#N" is the item's number; one too long for a number is looked up as a text.
+  if (line.rest.size() > 1 && line.rest.size() <= 9 && line.rest[0] == '#' &&
       line.rest.find_first_not_of("0123456789", 1) == std::string::npos) {
     return std::stoi(line.rest.substr(1));
   }
@@ -134,7 +150,7 @@ std::vector<ScriptLine> ParseFormScript(const std::string& text) {
       if (verb == v.name) known = &v;
     }
     auto fail = [&](const std::string& why) {
-      throw std::runtime_error("line " + std::to_string(number) + ": " + why);
+      throw FormScriptError("line " + std::to_string(number) + ": " + why);
     };
     if (known == nullptr) fail("unknown action \"" + verb + "\"");
     if (known->control) {
@@ -239,8 +255,8 @@ void FormScriptUi::ShowModal(excel::ModalForm& modal) {
         break;
       }
       Run(line, act);
-    } catch (const std::exception& e) {
-      failure_ = "line " + std::to_string(line.number) + ": " + e.what();
+    } catch (...) {
+      failure_ = "line " + std::to_string(line.number) + ": " + ScriptFailureText();
       break;
     }
   }

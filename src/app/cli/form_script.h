@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,21 @@ struct ScriptLine {
 // The grammar above as `lumora form --help` prints it.
 extern const char* const kFormScriptHelp;
 
-// Parses a script. Throws std::runtime_error("line N: ...") for an unknown verb or a line
-// without the arguments its verb needs.
+// A script that cannot be parsed; what() reads "line N: ...".
+class FormScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses a script. Throws FormScriptError for an unknown verb or a line without the
+// arguments its verb needs.
 std::vector<ScriptLine> ParseFormScript(const std::string& text);
 
 // True for the verbs that act on the workbook before the form opens.
 bool IsPreFormLine(const ScriptLine& line);
 
-// Runs `select` lines on the workbook. Throws std::runtime_error for a reference that
-// resolves to no range.
+// Runs `select` lines on the workbook. Throws HostError for a reference that resolves to no
+// range.
 void RunSelect(platform::excel::Application& app, const ScriptLine& line);
 
 // The UI services of `lumora form`: prints every message as "[title] text" on stdout (the

@@ -10,6 +10,7 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
 #include "lumora/data/query_execution.h"
+#include "platform/adodb/ado_error.h"
 #include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/range.h"
@@ -93,7 +94,7 @@ int RunPreview(const PreviewOptions& options) {
   long total = static_cast<long>(rows->records.size());
   try {
     for (platform::adodb::Recordset& rs = *ado.Recordset; !rs.Eof(); rs.MoveNext()) ++total;
-  } catch (const std::exception& e) {
+  } catch (const platform::adodb::AdoError& e) {
     ReportError(std::string("the records after the first ") +
                     std::to_string(rows->records.size()) + " could not be counted: " + e.what(),
                 place);

@@ -15,6 +15,7 @@
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
 #include "platform/excel/range.h"
 #include "platform/excel/workbook.h"
@@ -89,7 +90,7 @@ std::string NameTrouble(excel::Application& app, int table) {
     if (name->RefersToRange().RowsCount() < 2) {
       return "the name " + address + " covers a single row (" + refers_to + ")";
     }
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     return "the name " + address + " refers to no range of an existing sheet (" + refers_to + ")";
   }
   return "";

@@ -12,6 +12,8 @@
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
 #include "lumora/data/ado.h"
+#include "lumora/data/platform_error.h"
+#include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
 #include "platform/excel/application.h"
 
@@ -78,7 +80,7 @@ int RunSql(const SqlOptions& options) {
   platform::adodb::Connection connection;
   try {
     connection.Open(lumora::data::WorkbookConnectionString(app.Version(), path, true));
-  } catch (const std::exception& e) {
+  } catch (const platform::adodb::AdoError& e) {
     ReportError(options.book + ": " + e.what());
     return kExitUnusable;
   }
@@ -107,8 +109,8 @@ int RunSql(const SqlOptions& options) {
     }
     for (const std::string& warning : cursor->Warnings()) Console::Get().Note(warning);
     return kExitOk;
-  } catch (const std::exception& e) {
-    ReportError(e.what());
+  } catch (...) {
+    ReportError(lumora::data::PlatformErrorMessage());
     return kExitFailed;
   }
 }

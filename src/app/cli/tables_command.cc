@@ -58,9 +58,8 @@ TableListing ReadTable(excel::Application& app, int t) {
   table.style = Setting(app, t, config::kTableStyleColumn);
   for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
     auto cell = [&](config::BlockCell k) { return Setting(app, t, config::QueryColumn(q, k)); };
-    auto option = [&](QueryOptionField f) {
-      return config::QueryOption(app, static_cast<int>(f), q, t);
-    };
+    auto option = [&](QueryOptionField f) { return lumora::query::QueryOption(app, f, q, t); };
+    auto flag = [&](QueryOptionField f) { return lumora::query::QueryOptionIsOn(app, f, q, t); };
     QueryListing query;
     query.number = q;
     query.sql = cell(config::BlockCell::Query);
@@ -72,12 +71,12 @@ TableListing ReadTable(excel::Application& app, int t) {
     query.active = config::QueryIsActive(app, q, t);
     query.manual = Flag(cell(config::BlockCell::ManualQuery));
     query.source = option(QueryOptionField::QuerySource);
-    query.header = option(QueryOptionField::QueryHeader) == "True";
+    query.header = flag(QueryOptionField::QueryHeader);
     query.destination = option(QueryOptionField::QueryOutput);
-    query.clear = option(QueryOptionField::QueryClearRange) == "True";
-    query.attach = option(QueryOptionField::QueryAttach) == "True";
-    query.horizontal = option(QueryOptionField::QueryHorz) == "True";
-    query.distinct = option(QueryOptionField::QueryDistinct) == "True";
+    query.clear = flag(QueryOptionField::QueryClearRange);
+    query.attach = flag(QueryOptionField::QueryAttach);
+    query.horizontal = flag(QueryOptionField::QueryHorz);
+    query.distinct = flag(QueryOptionField::QueryDistinct);
     query.top = option(QueryOptionField::QueryTopValue);
     if (query.top.find_first_not_of(' ') == std::string::npos) query.top.clear();
     table.queries.push_back(std::move(query));

@@ -12,6 +12,7 @@
 #include "platform/xlsx/atomic_file.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/workbook_saver.h"
+#include "platform/xlsx/xlsx_error.h"
 
 namespace app::cli {
 
@@ -28,7 +29,7 @@ bool WorkbookSession::Open(const std::string& path) {
   try {
     book_ = &platform::xlsx::LoadWorkbook(path_, app_);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const platform::xlsx::XlsxError& e) {
     Complain(e.what());
     return false;
   }
@@ -41,14 +42,14 @@ bool WorkbookSession::ReserveSave(const std::string& path, const std::string& ou
   if (output.empty() && !std::filesystem::is_regular_file(path, ec)) return true;
   try {
     platform::xlsx::CheckWritable(target);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {  // what CheckWritable raises
     Complain("cannot save " + target + ": " + e.what() +
              (output.empty() ? "; save the result elsewhere with --output" : ""));
     return false;
   }
   try {
     lock_ = std::make_unique<platform::xlsx::WorkbookLock>(target);
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {  // what WorkbookLock raises
     Complain(target + ": " + e.what());
     return false;
   }
@@ -59,7 +60,7 @@ bool WorkbookSession::Save(const std::string& path) {
   try {
     platform::xlsx::SaveWorkbook(*book_, path);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const platform::xlsx::XlsxError& e) {
     Complain(std::string("not saved: ") + e.what());
     return false;
   }

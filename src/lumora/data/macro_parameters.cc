@@ -1,6 +1,7 @@
 // Macro-parameter substitution; see macro_parameters.h.
 #include "lumora/data/macro_parameters.h"
 
+#include "lumora/data/platform_error.h"
 #include "platform/adodb/sql/tokenizer.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
@@ -204,7 +205,8 @@ std::string SubstituteParameters(excel::Application& app, std::string_view sql_t
       size_t end = ReplaceAll(sql, parameter, value, start);
       scan = nested ? open : end;
     }
-  } catch (const std::exception&) {
+  } catch (...) {
+    PlatformErrorMessage();  // any other exception goes on
     app.Ui().MsgBox("Ошибка макропараметра:{" + last_parameter + "} " + kCr + sql,
                     excel::msgbox::kCritical, kTitle);
     return "";

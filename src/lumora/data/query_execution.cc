@@ -6,8 +6,11 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
 #include "lumora/data/macro_parameters.h"
+#include "lumora/data/platform_error.h"
+#include "lumora/query/query_options.h"
+#include "lumora/query/sql_builder.h"
 #include "platform/excel/conversions.h"
-#include "platform/excel/unicode.h"
+#include "platform/excel/host_error.h"
 
 namespace lumora::data {
 namespace {
@@ -15,18 +18,14 @@ namespace {
 namespace excel = platform::excel;
 
 constexpr char kCr = '\r';
-constexpr int kQuerySourceField = 7;
-constexpr int kQueryHeaderField = 8;
+using query::IsErrorText;
+using query::QueryOption;
+using query::QueryOptionField;
+using query::QueryOptionIsOn;
 
 std::string Title(excel::Application& app, int table, int query) {
   return "Lumora - " + config::TableNameAt(app, table) + " - " +
          config::QueryNameAt(app, query, table);
-}
-
-// The builder's error text: the first six characters, upper-cased, are "ОШИБКА". Only a
-// short prefix is upper-cased; a cut UTF-8 sequence at its end cannot change those six.
-bool IsBuilderError(const std::string& sql) {
-  return excel::UpperCase(std::string_view(sql).substr(0, 32)).rfind("ОШИБКА", 0) == 0;
 }
 
 }  // namespace
@@ -38,11 +37,11 @@ platform::adodb::Recordset* ExecuteQuery(excel::Application& app, int table, int
     std::string sql = excel::ToText(config::ReadSetting(
         app, excel::Variant(table), config::QueryColumn(query, config::BlockCell::Query)));
     bool active = config::QueryIsActive(app, query, table);
-    if ((!active && !force) || sql.empty() || IsBuilderError(sql)) return nullptr;
+    if ((!active && !force) || sql.empty() || IsErrorText(sql)) return nullptr;
     substituted = SubstituteParameters(app, sql, target);
     if (substituted.empty()) return nullptr;
-    UseConnection(app, config::QueryOption(app, kQuerySourceField, query, table), false,
-                  config::QueryOption(app, kQueryHeaderField, query, table) == "True");
+    UseConnection(app, QueryOption(app, QueryOptionField::QuerySource, query, table), false,
+                  QueryOptionIsOn(app, QueryOptionField::QueryHeader, query, table));
     platform::adodb::Recordset& recordset = SharedAdo(app).Query(substituted);
     // The rows came, but mended (text in another character set): the user hears of it.
     if (!recordset.Warnings().empty()) {
@@ -53,14 +52,15 @@ platform::adodb::Recordset* ExecuteQuery(excel::Application& app, int table, int
       app.Ui().MsgBox(notice, excel::msgbox::kInformation, Title(app, table, query));
     }
     return &recordset;
-  } catch (const std::exception& e) {
+  } catch (...) {
+    const std::string error = PlatformErrorMessage();
     std::string title;
     try {
       title = Title(app, table, query);
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       title = "Lumora";
     }
-    app.Ui().MsgBox(std::string("Error SQL") + kCr + kCr + e.what() + kCr + kCr + substituted,
+    app.Ui().MsgBox(std::string("Error SQL") + kCr + kCr + error + kCr + kCr + substituted,
                     excel::msgbox::kCritical, title);
     return nullptr;
   }
@@ -83,8 +83,8 @@ std::optional<PreviewRows> PreviewQuery(excel::Application& app, int table, int 
       rows.records.push_back(std::move(record));
     }
     return rows;
-  } catch (const std::exception& e) {
-    ReportPreviewFailure(app, table, query, e.what());
+  } catch (...) {
+    ReportPreviewFailure(app, table, query, PlatformErrorMessage());
     return std::nullopt;
   }
 }

@@ -2,11 +2,11 @@
 // tables, queries and pages.
 #include "lumora/editor/form_lumora.h"
 
-#include <exception>
-
 #include "lumora/config/query_settings.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/editor/form_lumora_layout.h"
 #include "lumora/query/current_query.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/workbook.h"
 
 namespace lumora::editor {
@@ -122,9 +122,11 @@ void FormLumora::Wire(forms::Control& control, Event event, void (FormLumora::*h
 void FormLumora::Guarded(void (FormLumora::*handler)()) {
   try {
     (this->*handler)();
-  } catch (const std::exception& e) {
+  } catch (const forms::FormsError& e) {
     // The host reports nothing for these failures and the form goes on (see the header).
     last_ignored_failure_ = e.what();
+  } catch (...) {
+    last_ignored_failure_ = data::PlatformErrorMessage();
   }
 }
 
@@ -146,7 +148,7 @@ void FormLumora::ActivateFormSheet() {
     if (excel::Worksheet* sheet = book->GetWorksheets().Find(state_.FormSheetName())) {
       sheet->Activate();
     }
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // A sheet hidden meanwhile cannot be activated; the view stays where it is.
   }
 }

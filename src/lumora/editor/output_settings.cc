@@ -5,6 +5,7 @@
 #include "lumora/editor/form_lumora.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/ui_services.h"
 
 namespace lumora::editor {
@@ -22,7 +23,7 @@ constexpr const char* kInteractiveOnly = "Таблица может быть в�
 bool IsInteractive(excel::Application& app, int table) {
   try {
     return excel::ToInt16(config::ReadSetting(app, Variant(table), config::kTableModeOutputColumn)) == 1;
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     return false;
   }
 }
@@ -126,7 +127,7 @@ void FormLumora::CommandButtonTableRefresh_Click() {
     excel::Range range = app_.GetRange(address);
     range.GetWorksheet().Activate();
     range.Select();
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // A whole-sheet address or a name that is gone: the view stays where it is.
   }
 }

@@ -6,11 +6,13 @@
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/query_settings.h"
 #include "lumora/data/ado.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/data/query_execution.h"
 #include "lumora/editor/form_lumora.h"
 #include "lumora/editor/form_query_data.h"
 #include "lumora/query/current_query.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/range.h"
 #include "platform/excel/worksheet.h"
 
@@ -95,9 +97,12 @@ void FormLumora::CommandButtonQueryExecute_Click() {
     }
     last_preview_ = list.Rows();
     preview.Form().Show(app_.Ui());
-  } catch (const std::exception& e) {
+  } catch (const forms::FormsError& e) {
     // Filling the list or showing the window failed: said once, and no window stays open.
     data::ReportPreviewFailure(app_, state_.CurrentTable(), state_.CurrentQuery(), e.what());
+  } catch (...) {
+    data::ReportPreviewFailure(app_, state_.CurrentTable(), state_.CurrentQuery(),
+                               data::PlatformErrorMessage());
   }
 }
 

@@ -8,10 +8,12 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/config/workbook_names.h"
 #include "lumora/data/ado.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/editor/form_lumora.h"
 #include "lumora/output/sheet_helpers.h"
 #include "lumora/query/current_query.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/unicode.h"
 #include "platform/excel/workbook.h"
 
@@ -30,7 +32,7 @@ constexpr int kLastTableColumn = config::QueryLastColumn(config::kQueryCount);
 bool FlagOf(const Variant& value) {
   try {
     return excel::ToBoolean(value);
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     return false;
   }
 }
@@ -72,9 +74,9 @@ void FormLumora::InitConfig() {
   LoadConnections();
   try {
     data::UseConnection(app_, "", false, true);
-  } catch (const std::exception& e) {
+  } catch (...) {
     // An unreadable workbook file shows up when a query runs; the form opens all the same.
-    last_ignored_failure_ = e.what();
+    last_ignored_failure_ = data::PlatformErrorMessage();
   }
   config_pages_.Pages(1).SetVisible(false);
   excel::Worksheet& sheet = config::ConfigSheet(app_);
@@ -132,7 +134,7 @@ void FormLumora::LoadTable() {
   SetRegionSettings();
   try {
     ShowTableOutput();
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // Showing the output is a courtesy; a name or sheet that is gone changes nothing.
   }
   ReloadQueryPages();
@@ -144,7 +146,7 @@ void FormLumora::LoadTable() {
   try {
     mode = excel::ToInt16(config::ReadSetting(app_, Variant(state_.CurrentTable()),
                                               config::kTableModeOutputColumn));
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // A mode that is no number selects the third button, as any other value does.
   }
   SetOutputModeControls(mode);
@@ -198,7 +200,7 @@ void FormLumora::ShowTableOutput() {
   bool named_range_mode = false;
   try {
     named_range_mode = excel::ToInt16(mode) == 0;
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
   }
   if (!named_range_mode) {
     if (auto cell = app_.ActiveCell()) cell->Select();

@@ -1,6 +1,7 @@
 // FormLumora's objects page (hidden names and hidden sheets), navigation to a source table
 // and the name editor.
 #include "lumora/editor/form_lumora.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/workbook.h"
 
 namespace lumora::editor {
@@ -52,7 +53,7 @@ void FormLumora::ListBoxHideSheets_Change() {
   try {
     sheet->SetVisible(hide_sheets_.Selected(row) ? excel::SheetVisibility::Hidden
                                                   : excel::SheetVisibility::Visible);
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // The host refuses to hide the last visible sheet; it stays visible, its item ticked.
   }
 }
@@ -67,7 +68,7 @@ void FormLumora::ShowWorkbookObject(const std::string& text) {
     excel::Range range = app_.GetRange(text);
     range.GetWorksheet().Activate();
     range.Select();
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // A name or sheet that is gone, or a hidden sheet: the view stays where it is.
   }
 }

@@ -7,9 +7,11 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/host/configuration_form.h"
 #include "lumora/triggers/host_application.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 
 namespace lumora::host {
 
@@ -21,12 +23,7 @@ std::unique_ptr<triggers::ActiveRange> event_sink;
 
 // Menu operations may fail for ordinary reasons (no such bar, a protected menu); each one
 // is tried on its own and the build goes on.
-void Try(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
+void Try(const std::function<void()>& step) { data::IgnorePlatformError(step); }
 
 // The configuration item is wanted unless the active workbook's _Config_ says E1 = False;
 // an empty E1 reads as False, a value that is no Boolean does not.
@@ -35,7 +32,7 @@ bool ConfigItemWanted(excel::Application& app) {
   excel::Variant flag = config::ReadSetting(app, excel::Variant(0), config::kMenuConfigColumn);
   try {
     return excel::ToBoolean(flag);
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     return true;
   }
 }

@@ -11,9 +11,11 @@
 #include "lumora/config/table_settings.h"
 #include "lumora/config/workbook_names.h"
 #include "lumora/data/macro_parameters.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/data/query_execution.h"
 #include "lumora/output/sheet_helpers.h"
 #include "lumora/output/table_destination.h"
+#include "lumora/query/query_options.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/unicode.h"
 #include "platform/excel/workbook.h"
@@ -27,11 +29,7 @@ using platform::adodb::Recordset;
 constexpr char kCr = '\r';
 constexpr const char* kScratchSheet = "_QueryTMP_";
 
-// Query option fields that steer the output.
-constexpr int kQueryOutputField = 3;
-constexpr int kQueryClearRangeField = 4;
-constexpr int kQueryAttachField = 5;
-constexpr int kQueryHorzField = 6;
+using query::QueryOptionField;
 
 // Switches screen updating and events off for the run and back on at its end, but only
 // what it switched off itself.
@@ -90,7 +88,7 @@ class RefreshRun {
         return;  // only the first query that returns rows is written
       }
       std::string first_source = FirstSource(q);
-      std::string query_output = config::QueryOption(app_, kQueryOutputField, q, s_.table);
+      std::string query_output = query::QueryOption(app_, QueryOptionField::QueryOutput, q, s_.table);
       if (excel::EqualsIgnoreCase(first_source, d_.comparison_text)) {
         ScratchPath(*rs);
       } else if (!query_output.empty() && (query_output.find('$') != std::string::npos ||
@@ -119,7 +117,9 @@ class RefreshRun {
     return sources.substr(0, sources.find(','));
   }
 
-  bool Option(int field, int q) { return config::QueryOption(app_, field, q, s_.table) == "True"; }
+  bool Option(QueryOptionField field, int q) {
+    return query::QueryOptionIsOn(app_, field, q, s_.table);
+  }
 
   // Writes the first record into the names that bear its field names; a result without
   // records empties them, as an ordinary answer "nothing matches".
@@ -229,7 +229,7 @@ class RefreshRun {
       return;
     }
     int data_row;
-    if (Option(kQueryClearRangeField, q)) {
+    if (Option(QueryOptionField::QueryClearRange, q)) {
       if (range) {
         if (s_.border || s_.style > 0) {
           range->Clear();
@@ -246,7 +246,7 @@ class RefreshRun {
     }
     sheet->Cells(data_row, anchor_column).CopyFromRecordset(rs);
     const long records = rs.RecordCount();
-    const int first_row = Option(kQueryClearRangeField, q) ? anchor_row : data_row;
+    const int first_row = Option(QueryOptionField::QueryClearRange, q) ? anchor_row : data_row;
     Written(sheet->Name(), {first_row, anchor_column, data_row + static_cast<int>(records) - 1,
                             anchor_column + std::max(rs.FieldCount(), 1) - 1},
             records, rs.FieldCount());
@@ -269,7 +269,7 @@ class RefreshRun {
         excel::Range(*d_.range).ClearContents();
       }
     }
-    const bool attach = Option(kQueryAttachField, q), horizontal = Option(kQueryHorzField, q);
+    const bool attach = Option(QueryOptionField::QueryAttach, q), horizontal = Option(QueryOptionField::QueryHorz, q);
     const int hdr = s_.header ? 1 : 0, fields = rs.FieldCount();
     const int row = d_.anchor_row, column = d_.anchor_column;
     const int rows_before = row_offset_;
@@ -388,15 +388,15 @@ bool RefreshTable(excel::Application& app, const excel::Variant& table_reference
       return true;
     }
     destination = *resolved.destination;
-  } catch (const std::exception& e) {
+  } catch (...) {
     // A setting that does not convert or a name whose range cannot be read.
-    ShowOutputError(app, e.what());
+    ShowOutputError(app, data::PlatformErrorMessage());
     return false;
   }
   try {
     RefreshRun(app, settings, destination, target, observer).Run();
-  } catch (const std::exception& e) {
-    ShowOutputError(app, e.what());
+  } catch (...) {
+    ShowOutputError(app, data::PlatformErrorMessage());
     return false;
   }
   return true;

@@ -1,9 +1,10 @@
-// The 30-field option writer and the flag texts.
+// The 30-field option writer, the flag texts and the option reader.
 #include "lumora/query/query_options.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "lumora/config/query_settings.h"
 #include "lumora/config/separated_list.h"
 
 namespace lumora::query {
@@ -29,6 +30,16 @@ std::string WithOption(std::string_view options, int field, std::string_view val
 
 std::string WithOption(std::string_view options, QueryOptionField field, std::string_view value) {
   return WithOption(options, static_cast<int>(field), value);
+}
+
+std::string QueryOption(platform::excel::Application& app, QueryOptionField field, int query,
+                        int table) {
+  return config::QueryOption(app, static_cast<int>(field), query, table);
+}
+
+bool QueryOptionIsOn(platform::excel::Application& app, QueryOptionField field, int query,
+                     int table) {
+  return OptionFlagIsOn(QueryOption(app, field, query, table));
 }
 
 }  // namespace lumora::query

@@ -1,9 +1,12 @@
 // The option list of a query (cell QueryOptions): positional fields joined by ";", every
-// write leaving at least 30 fields.
+// write leaving at least 30 fields. The one place that knows the positions and the flag
+// texts, for the builder, the execution, the output and the command line.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/excel/application.h"
 
 namespace lumora::query {
 
@@ -33,5 +36,14 @@ bool OptionFlagIsOn(std::string_view text);
 // The value must not contain ";".
 std::string WithOption(std::string_view options, int field, std::string_view value);
 std::string WithOption(std::string_view options, QueryOptionField field, std::string_view value);
+
+// Field `field` of the QueryOptions cell of query `query` of table `table`, as
+// config::QueryOption reads it (0 is the number 0, not the editor's selection). Requires the
+// _Config_ sheet.
+std::string QueryOption(platform::excel::Application& app, QueryOptionField field, int query,
+                        int table);
+// Whether that field is a flag that is on (OptionFlagIsOn).
+bool QueryOptionIsOn(platform::excel::Application& app, QueryOptionField field, int query,
+                     int table);
 
 }  // namespace lumora::query

@@ -1,6 +1,8 @@
 // The names at an event's target, from the names collection's index of areas by sheet.
 #include "lumora/triggers/areas_at_target.h"
 
+#include "platform/excel/host_error.h"
+
 namespace lumora::triggers {
 
 namespace excel = platform::excel;
@@ -14,7 +16,7 @@ std::vector<std::string> AreaNamesAtTarget(excel::Application& app, const excel:
     for (int position : names.PositionsMeeting(target)) {
       areas.push_back(names.Item(position).GetName());
     }
-  } catch (const std::exception&) {
+  } catch (const excel::HostError&) {
     // The host's names are read as they are; a failure leaves what was gathered.
   }
   return areas;

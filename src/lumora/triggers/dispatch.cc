@@ -8,6 +8,7 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/config/config_sheet.h"
 #include "lumora/config/table_settings.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/output/refresh_table.h"
 #include "lumora/triggers/active_lists.h"
 #include "lumora/triggers/areas_at_target.h"
@@ -42,12 +43,7 @@ void ForEachMatch(excel::Application& app, int table, int column,
 }
 
 // Events must not fail the host or speak to the user: a failure ends only the step it hit.
-void Quietly(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
+void Quietly(const std::function<void()>& step) { data::IgnorePlatformError(step); }
 
 void Refresh(excel::Application& app, int table, const excel::Range& target) {
   Quietly([&] { output::RefreshTable(app, excel::Variant(table), target); });

@@ -5,6 +5,7 @@
 
 #include "lumora/config/config_layout.h"
 #include "lumora/config/table_settings.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/output/refresh_table.h"
 #include "lumora/triggers/active_lists.h"
 #include "platform/excel/range.h"
@@ -19,17 +20,16 @@ constexpr int kValidateList = 3;
 }  // namespace
 
 void ShowDataMenu(excel::Application& app, int table, const excel::Range& target) {
-  try {
+  data::IgnorePlatformError([&] {
     output::RefreshTable(app, excel::Variant(table));
     excel::Validation validation = target.GetValidation();
     validation.Delete();
     validation.Add(kValidateList, "=" + SettingText(app, table, config::kAddressColumn));
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void ShowTableMenu(excel::Application& app, const excel::Range& target, std::string_view area) {
-  try {
+  data::IgnorePlatformError([&] {
     excel::Validation validation = target.GetValidation();
     validation.Delete();
     std::string upper_area = excel::UpperCase(area);
@@ -42,8 +42,7 @@ void ShowTableMenu(excel::Application& app, const excel::Range& target, std::str
     }
     if (!entries.empty()) entries.pop_back();
     validation.Add(kValidateList, entries);
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 }  // namespace lumora::triggers

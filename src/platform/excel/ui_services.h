@@ -44,7 +44,7 @@ class UiServices {
   virtual int MsgBox(const std::string& prompt, int style, const std::string& title) = 0;
   // Shows a built-in dialog modally; returns true when the user confirmed it.
   virtual bool ShowDialog(int dialog) = 0;
-  // Shows a form modally and returns when it is closed.
+  // Shows a form modally and returns when it is closed; throws HostError when it cannot.
   virtual void ShowModal(ModalForm& form) = 0;
   // The host's Define Name dialog (dialog 61) over a workbook's names: the person lists,
   // adds, changes and deletes names with their references, each edit going straight into

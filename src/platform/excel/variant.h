@@ -66,7 +66,7 @@ class Variant {
   bool IsDate() const { return Kind() == VariantKind::Date; }
   bool IsError() const { return Kind() == VariantKind::Error; }
 
-  // Raw accessors; the caller checks the kind first (asserting on a wrong kind).
+  // Raw accessors; the caller checks the kind first (a wrong kind throws bad_variant_access).
   const std::string& AsText() const { return std::get<std::string>(value_); }
   double AsNumber() const { return std::get<double>(value_); }
   bool AsBoolean() const { return std::get<bool>(value_); }

@@ -1,8 +1,8 @@
-// XmlReader: the one XML parser under every part module: expat, streaming, hardened against
-// hostile input. Expat is used throughout, for the large sheets as for the small parts (which
-// XmlNode builds trees from), so that one reader carries the protections: no document type
-// declarations at all (hence no entity expansion and no external entities ever fetched) and a
-// cap on element depth.
+// XmlReader: the expat parser, streaming, hardened against hostile input. It reads the small
+// parts (which XmlNode builds trees from) and the large ones (worksheets, shared texts) that
+// FastXmlReader hands over for being in an encoding other than UTF-8. Its protections are the
+// ones FastXmlReader copies: no document type declarations at all (hence no entity expansion
+// and no external entities ever fetched) and a cap on element depth.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/excel/host_error.h"
 #include "tests/lumora/editor/editor_fixture.h"
 
 namespace lumora::editor::testing {
@@ -83,7 +84,9 @@ TEST_F(QueryPreviewTest, AWindowThatCannotBeShownIsSaidOnce) {
   Save();
   FormLumora form(app_);
   ui_.SetModalSession([&](excel::ModalForm& shown) {
-    if (&shown != &form.Form()) throw std::runtime_error("no display");
+    if (&shown != &form.Form()) {
+      throw excel::HostError(excel::HostErrorCode::ApplicationDefined, "no display");
+    }
     forms::UserActions act(form.Form());
     Execute(act);
     EXPECT_EQ(form.LastIgnoredFailure(), "");

@@ -47,6 +47,12 @@ bool IsModelledPart(const std::string& name, const ContentTypes& types) {
   return false;
 }
 
+// Without the corpus the sweep below has no cases at all, which would pass unnoticed.
+TEST(CorpusSweepSetup, TheSharedCorpusIsPresent) {
+  EXPECT_FALSE(CorpusFiles().empty()) << "no workbooks listed in " << LUMORA_CORPUS_DIR
+                                      << "/MANIFEST.tsv";
+}
+
 class CorpusSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusSweep, RoundTripKeepsModelAndParts) {

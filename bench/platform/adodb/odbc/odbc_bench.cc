@@ -9,20 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "bench/common/measure.h"
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
-
-namespace {
-
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -30,19 +20,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    long before = ResidentBytes();
+    long before = bench::ResidentBytes();
     auto start = std::chrono::steady_clock::now();
     platform::adodb::Connection connection;
     connection.Open(argv[2]);
-    double connect_seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double connect_seconds = bench::SecondsSince(start);
     platform::adodb::Recordset rs;
     rs.SetCursorLocation(platform::adodb::CursorLocation::Client);
     rs.Open(argv[3], connection);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = bench::SecondsSince(start);
     long cells = rs.RecordCount() * rs.FieldCount();
-    long held = ResidentBytes() - before;
+    long held = bench::ResidentBytes() - before;
     std::printf("RESULT %s ours_s=%.3f connect_s=%.3f rows=%ld bytes_per_cell=%.0f\n", argv[1],
                 seconds, connect_seconds, rs.RecordCount(),
                 cells > 0 ? static_cast<double>(held) / cells : 0.0);
