@@ -108,7 +108,7 @@ void Timed(Timings& timings, const std::string& what, const std::function<void()
   if (!what.empty()) timings[what].push_back(bench::MillisecondsSince(start));
 }
 
-std::string OpenLabel(int opening) { return opening == 0 ? "open (first, reads the file)" : "open"; }
+std::string OpenLabel(int opening) { return opening == 0 ? "open (first after loading)" : "open"; }
 
 // Counts the paint events of every widget, to show that a repaint painted.
 class PaintCounter : public QObject {

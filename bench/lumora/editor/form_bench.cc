@@ -135,7 +135,7 @@ int main() {
     form.Form().On(forms::Event::Activate, [&] {
       start = std::chrono::steady_clock::now();
       form.UserForm_Activate();
-      timings[opening == 0 ? "open (first, reads the file)" : "open"].Add(
+      timings[opening == 0 ? "open (first after loading)" : "open"].Add(
           bench::MillisecondsSince(start));
     });
     ui.SetModalSession([&](excel::ModalForm&) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lumora/config/connection_list.h"
+#include "platform/excel/application.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/workbook.h"
@@ -69,6 +70,9 @@ void ADO::Destroy() {
 
 void ADO::Connect(std::string_view connection_string, std::string_view name, bool header) {
   if (!Connection) Create();
+  // The add-in runs on the thread of the host's object model, so the workbook provider may
+  // take the unchanged sheets of the workbook it reads from the model instead of its file.
+  Connection->SetOpenWorkbooks(&app_->GetWorkbooks());
   if (!connection_string.empty()) {
     Connection->Open(connection_string);
     ConnectionName = std::string(name);

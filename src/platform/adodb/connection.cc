@@ -20,7 +20,7 @@ namespace {
 void Connection::Open(std::string_view connection_string) {
   if (provider_) NotAllowed("open");
   adodb::ConnectionString parsed = adodb::ConnectionString::Parse(connection_string);
-  provider_ = OpenProvider(parsed);
+  provider_ = OpenProvider(parsed, open_workbooks_);
   connection_string_ = std::string(connection_string);
 }
 

@@ -10,6 +10,10 @@
 #include "platform/adodb/provider.h"
 #include "platform/excel/variant.h"
 
+namespace platform::excel {
+class Workbooks;
+}
+
 namespace platform::adodb {
 
 class Recordset;
@@ -32,6 +36,12 @@ class Connection {
   // the connection is already open, the text is malformed, the provider is not available or
   // cannot open its source; messages never show a password.
   void Open(std::string_view connection_string);
+  // The host's open workbooks, for the workbook provider: opened on the file one of them was
+  // loaded from, it takes the sheets and names the workbook has not changed since from the
+  // object model instead of parsing the file again, with the same results. Only a caller on
+  // the thread that owns the object model may hand them in (the model has no locks); they
+  // must outlive the connection's opens. nullptr (the default) always reads the file.
+  void SetOpenWorkbooks(const excel::Workbooks* workbooks) { open_workbooks_ = workbooks; }
   // Opens on a provider made elsewhere (tests, in-memory workbooks).
   void OpenWith(std::unique_ptr<Provider> provider, std::string_view connection_string);
   // Closes the connection. Throws AdoError when it is not open.
@@ -60,6 +70,7 @@ class Connection {
  private:
   std::string connection_string_;
   std::unique_ptr<Provider> provider_;
+  const excel::Workbooks* open_workbooks_ = nullptr;
 };
 
 }  // namespace platform::adodb

@@ -4,6 +4,7 @@
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/odbc/open_odbc_provider.h"
 #include "platform/adodb/workbook/file_cache.h"
+#include "platform/adodb/workbook/model_tables.h"
 #include "platform/adodb/workbook/provider.h"
 #include "platform/excel/unicode.h"
 
@@ -33,7 +34,8 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string) {
+std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string,
+                                       const excel::Workbooks* open_workbooks) {
   std::optional<std::string> provider = connection_string.Get("Provider");
   if (provider && IsWorkbookProvider(*provider)) {
     std::optional<std::string> path = connection_string.Get("Data Source");
@@ -41,9 +43,9 @@ std::unique_ptr<Provider> OpenProvider(const ConnectionString& connection_string
       throw AdoError("The connection string names no workbook file (Data Source is missing).");
     }
     bool header = HeaderFlag(connection_string);
-    WorkbookFile file = OpenWorkbookFile(*path);
-    return std::make_unique<WorkbookProvider>(file.tables, header, "'" + FileName(*path) + "'",
-                                              file.databases);
+    WorkbookFile file = FindWorkbookFile(*path);
+    return std::make_unique<WorkbookProvider>(WorkbookSource(file, *path, open_workbooks), header,
+                                              "'" + FileName(*path) + "'", file.databases);
   }
   bool odbc_keys =
       connection_string.Get("Driver").has_value() || connection_string.Get("DSN").has_value();

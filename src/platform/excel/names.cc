@@ -293,4 +293,38 @@ std::vector<int> Names::PositionsMeeting(const Range& target) const {
   return positions;
 }
 
+
+Names::LoadedKey Names::KeyOf(const Worksheet* scope, std::string_view local) {
+  return {scope == nullptr ? std::string() : scope->Name(), UpperCase(local)};
+}
+
+void Names::MarkLoaded() {
+  loaded_.clear();
+  for (const auto& name : names_) loaded_[KeyOf(name->Scope(), name->LocalName())] = name->RefersTo();
+}
+
+bool Names::LoadedAs(const Name& name, const std::string* loaded_refers_to) const {
+  if (loaded_refers_to == nullptr || *loaded_refers_to != name.RefersTo()) return false;
+  std::optional<Name::Location> where = name.Locate();
+  return !where || where->sheet != nullptr;  // one that follows the active sheet never is
+}
+
+bool Names::AsLoaded(const Worksheet* scope, std::string_view local) const {
+  auto loaded = loaded_.find(KeyOf(scope, local));
+  for (const auto& name : names_) {
+    if (name->Scope() != scope || !EqualsIgnoreCase(name->LocalName(), local)) continue;
+    return LoadedAs(*name, loaded == loaded_.end() ? nullptr : &loaded->second);
+  }
+  return loaded == loaded_.end();
+}
+
+bool Names::AllAsLoaded() const {
+  if (names_.size() != loaded_.size()) return false;
+  for (const auto& name : names_) {
+    auto loaded = loaded_.find(KeyOf(name->Scope(), name->LocalName()));
+    if (!LoadedAs(*name, loaded == loaded_.end() ? nullptr : &loaded->second)) return false;
+  }
+  return true;
+}
+
 }  // namespace platform::excel

@@ -2,6 +2,7 @@
 // a range, a constant or a formula through its reference text.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -87,6 +88,16 @@ class Names {
   // Drops the index; the sheet collection calls it when sheets are added.
   void Invalidate() { index_.reset(); }
 
+  // Records the names as the file layer loaded them (Workbook::MarkLoaded calls it).
+  void MarkLoaded();
+  // True when the names of one key (scope and local name, without regard to case) are what
+  // was loaded: none then and none now, or one with the same reference text both times. A
+  // name whose reference has no sheet follows the active sheet, and so never counts as
+  // loaded. Meaningful only while the sheets keep their loaded names (Workbook::SheetsAsLoaded).
+  bool AsLoaded(const Worksheet* scope, std::string_view local) const;
+  // True when every name is as loaded and none was added or removed since.
+  bool AllAsLoaded() const;
+
   // Keeps references right when a sheet is renamed or deleted, or rows are deleted.
   void OnSheetRenamed(std::string_view old_name, std::string_view new_name);
   void OnSheetDeleted(Worksheet& sheet);
@@ -107,6 +118,11 @@ class Names {
   Workbook* workbook_;
   std::vector<std::unique_ptr<Name>> names_;
   mutable std::unique_ptr<Index> index_;
+  // The names as loaded: (scope sheet name or "", upper-cased local name) -> reference text.
+  using LoadedKey = std::pair<std::string, std::string>;
+  static LoadedKey KeyOf(const Worksheet* scope, std::string_view local);
+  bool LoadedAs(const Name& name, const std::string* loaded_refers_to) const;
+  std::map<LoadedKey, std::string> loaded_;
 };
 
 // True when the text is a name the host accepts (see Names::Add).

@@ -58,6 +58,22 @@ Worksheet& Worksheets::Append(std::string_view name) {
 Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(name), full_name_(std::move(name)), worksheets_(*this), names_(*this) {}
 
+void Workbook::MarkLoaded() {
+  for (const auto& sheet : worksheets_.sheets_) sheet->MarkLoaded();
+  names_.MarkLoaded();
+  loaded_sheets_ = worksheets_.Count();
+}
+
+bool Workbook::SheetsAsLoaded() const {
+  if (loaded_sheets_ != worksheets_.Count()) return false;
+  // The loaded names are distinct, so as many sheets each under its own loaded name are
+  // exactly the loaded ones.
+  for (const auto& sheet : worksheets_.sheets_) {
+    if (sheet->LoadedName().empty() || sheet->LoadedName() != sheet->Name()) return false;
+  }
+  return true;
+}
+
 void Workbook::SetFullName(std::string_view path) {
   full_name_ = std::string(path);
   size_t slash = full_name_.find_last_of('/');

@@ -73,6 +73,17 @@ class Workbook {
   // Makes this the application's active workbook.
   void Activate();
 
+  // The file layer calls this once it has loaded the workbook: every sheet and name as it is
+  // now is what the file holds (Worksheet::CellsChangedSinceLoad, Names::AsLoaded).
+  void MarkLoaded();
+  // True when the workbook has the sheets it was loaded with, each under its loaded name:
+  // none added, deleted or renamed since (order and visibility do not count). False for a
+  // workbook that was never loaded.
+  bool SheetsAsLoaded() const;
+  // Expires when the workbook is destroyed: lets a reader that outlives its caller's hold on
+  // the workbook (an open connection) tell whether it may still read it.
+  std::weak_ptr<const void> Lifetime() const { return alive_; }
+
   WorkbookFileState* FileState() const { return file_state_.get(); }
   void SetFileState(std::unique_ptr<WorkbookFileState> state) { file_state_ = std::move(state); }
 
@@ -86,6 +97,8 @@ class Workbook {
   StyleTable styles_;
   Worksheet* active_sheet_ = nullptr;
   std::unique_ptr<WorkbookFileState> file_state_;
+  int loaded_sheets_ = -1;  // sheets at MarkLoaded; -1 before
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform::excel

@@ -120,11 +120,20 @@ class Worksheet {
   // the sheet and of its cell store sets it. Its name, visibility and place in the workbook
   // do not count. A sheet the program added is changed from the start.
   bool ChangedSinceLoad() const { return changed_ || store_.Changed(); }
-  // The file layer calls this once it has loaded the sheet.
+  // The file layer calls this once it has loaded the sheet (Workbook::MarkLoaded).
   void MarkLoaded() {
     changed_ = false;
     store_.MarkUnchanged();
+    loaded_name_ = name_;
   }
+  // True when the sheet's cells may differ from what the file layer loaded: any write to
+  // its cell store counts (values, formulas, styles, moved or cleared cells), reads do not;
+  // unlike ChangedSinceLoad, its selection, widths, merged areas and validations do not
+  // count, since they hold no values. A sheet the program added is changed from the start.
+  // This is what lets a reader of the loaded file take the cells from the model instead.
+  bool CellsChangedSinceLoad() const { return loaded_name_.empty() || store_.Changed(); }
+  // The name the sheet had when it was loaded; empty for a sheet the program added.
+  const std::string& LoadedName() const { return loaded_name_; }
 
  private:
   Workbook* workbook_;
@@ -141,6 +150,7 @@ class Worksheet {
   int active_column_ = 1;
   std::unique_ptr<SheetFileState> file_state_;
   bool changed_ = true;
+  std::string loaded_name_;
 };
 
 // True when the text is a sheet name the host accepts (see Worksheet::SetName), ignoring

@@ -160,7 +160,7 @@ class Loader {
     }
     if (active == nullptr) active = &book->GetWorksheets().Item(1);
     book->SetActiveSheet(active);
-    for (int i = 1; i <= book->GetWorksheets().Count(); ++i) book->GetWorksheets().Item(i).MarkLoaded();
+    book->MarkLoaded();
     book->SetFullName(label_);
     book->SetFileState(std::move(state));
     return book;

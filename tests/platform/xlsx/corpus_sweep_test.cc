@@ -13,23 +13,13 @@
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/workbook_saver.h"
 #include "platform/xlsx/xlsx_error.h"
+#include "tests/platform/corpus_files.h"
 #include "tests/platform/xlsx/workbook_snapshot.h"
 
 namespace platform::xlsx {
 namespace {
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::ifstream manifest(std::string(LUMORA_CORPUS_DIR) + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);  // header
-  while (std::getline(manifest, line)) {
-    std::string file = line.substr(0, line.find('\t'));
-    if (file.empty() || file.rfind("_malformed/", 0) == 0) continue;
-    files.push_back(file);
-  }
-  return files;
-}
+using platform::testing::CorpusFiles;
 
 std::shared_ptr<const std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

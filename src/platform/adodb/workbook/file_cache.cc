@@ -18,9 +18,20 @@
 namespace platform::adodb {
 namespace {
 
-struct CacheEntry {
+// What tells one version of a file from another. The change time cannot be set by the
+// program that writes the file, so a copy that keeps the size and modification time of the
+// one it replaces (cp -p) still shows as another file.
+struct FileIdentity {
+  long long device = 0;
+  long long inode = 0;
   long long size = 0;
   long long modified_ns = 0;
+  long long changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct CacheEntry {
+  FileIdentity identity;
   WorkbookFile file;
   unsigned long long last_use = 0;
 };
@@ -83,7 +94,22 @@ std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path) {
 
 }  // namespace
 
-WorkbookFile OpenWorkbookFile(const std::string& path) {
+void SavedWorkbook::Parse() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!parsed_) parsed_ = ReadWorkbook(path_);
+}
+
+std::vector<TableEntry> SavedWorkbook::ListTables() const {
+  Parse();
+  return parsed_->ListTables();
+}
+
+std::unique_ptr<TableData> SavedWorkbook::OpenTable(std::string_view name) const {
+  Parse();
+  return parsed_->OpenTable(name);
+}
+
+WorkbookFile FindWorkbookFile(const std::string& path) {
   struct stat info{};
   if (stat(path.c_str(), &info) != 0) {
     throw AdoError("The workbook file '" + path + "' was not found.");
@@ -91,22 +117,22 @@ WorkbookFile OpenWorkbookFile(const std::string& path) {
   if (!S_ISREG(info.st_mode)) {
     throw AdoError("'" + path + "' is not a workbook file.");
   }
-  long long size = static_cast<long long>(info.st_size);
-  long long modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
-                       info.st_mtim.tv_nsec;
-  {
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    auto found = Cache().find(path);
-    if (found != Cache().end() && found->second.size == size &&
-        found->second.modified_ns == modified) {
-      found->second.last_use = ++use_counter;
-      return found->second.file;
-    }
-  }
-  WorkbookFile file{ReadWorkbook(path), std::make_shared<DatabasePool>()};
+  const auto nanoseconds = [](const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+  };
+  const FileIdentity identity{static_cast<long long>(info.st_dev),
+                              static_cast<long long>(info.st_ino),
+                              static_cast<long long>(info.st_size), nanoseconds(info.st_mtim),
+                              nanoseconds(info.st_ctim)};
   std::lock_guard<std::mutex> lock(CacheMutex());
   auto& cache = Cache();
-  cache[path] = CacheEntry{size, modified, file, ++use_counter};
+  auto found = cache.find(path);
+  if (found != cache.end() && found->second.identity == identity) {
+    found->second.last_use = ++use_counter;
+    return found->second.file;
+  }
+  WorkbookFile file{std::make_shared<SavedWorkbook>(path), std::make_shared<DatabasePool>()};
+  cache[path] = CacheEntry{identity, file, ++use_counter};
   while (cache.size() > kCachedWorkbooks) {
     auto oldest = cache.begin();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -114,6 +140,12 @@ WorkbookFile OpenWorkbookFile(const std::string& path) {
     }
     cache.erase(oldest);
   }
+  return file;
+}
+
+WorkbookFile OpenWorkbookFile(const std::string& path) {
+  WorkbookFile file = FindWorkbookFile(path);
+  file.tables->Parse();
   return file;
 }
 

@@ -1,8 +1,10 @@
 // Opening the workbook file a connection string names, as last saved, through a cache keyed
-// by path, size and modification time: the queries of a table read the file once.
+// by the file's identity (device, inode, size, modification and change times): the queries of
+// a table read the file once, and a file replaced behind our back is read again.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/adodb/workbook/loaded_database.h"
@@ -10,15 +12,42 @@
 
 namespace platform::adodb {
 
+// The tables of one saved workbook file, parsed at the first question asked of them (a
+// provider that takes every table from the object model never parses the file at all).
+class SavedWorkbook : public TableSource {
+ public:
+  explicit SavedWorkbook(std::string path) : path_(std::move(path)) {}
+
+  // Parses the file unless done before. Throws AdoError when it is missing, unreadable or not
+  // a workbook; a later call tries again. The file is read as it is on disk at that moment.
+  void Parse() const;
+  // True once the file was parsed (tests and the bench: the object model answered alone).
+  bool Parsed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return parsed_ != nullptr;
+  }
+  // Both parse first, and throw as Parse does.
+  std::vector<TableEntry> ListTables() const override;
+  std::unique_ptr<TableData> OpenTable(std::string_view name) const override;
+
+ private:
+  std::string path_;
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const TableSource> parsed_;
+};
+
 // A saved workbook file as the cache holds it: its tables, and the pool that keeps the query
 // engine databases of closed connections on these contents.
 struct WorkbookFile {
-  std::shared_ptr<const TableSource> tables;
+  std::shared_ptr<const SavedWorkbook> tables;
   std::shared_ptr<DatabasePool> databases;
 };
 
-// The tables of the workbook file at `path`. Throws AdoError when the file is missing,
-// unreadable or not a workbook.
+// The cache's entry for the file at `path` as it is now, without parsing it. Throws AdoError
+// when the file is missing or not a regular file.
+WorkbookFile FindWorkbookFile(const std::string& path);
+
+// The same, parsed: throws AdoError also when the file is unreadable or not a workbook.
 WorkbookFile OpenWorkbookFile(const std::string& path);
 
 // Forgets every cached workbook and the databases kept with them (tests; releasing memory).

@@ -202,7 +202,35 @@ std::optional<excel::Area> WorkbookTables::SheetBounds(const excel::Worksheet& s
 }
 
 std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) const {
+  bool refused = false;
+  return Open(name, false, refused);
+}
+
+std::optional<std::unique_ptr<TableData>> WorkbookTables::OpenAsLoaded(std::string_view name) const {
+  bool refused = false;
+  std::unique_ptr<TableData> data = Open(name, true, refused);
+  if (refused) return std::nullopt;
+  return data;
+}
+
+std::unique_ptr<TableData> WorkbookTables::Open(std::string_view name, bool as_loaded,
+                                                bool& refused) const {
   const auto bounds_of = [this](const excel::Worksheet& sheet) { return SheetBounds(sheet); };
+  const excel::Names& names = workbook_->GetNames();
+  // Every answer passes here: in the as-loaded mode a sheet whose cells changed, or names
+  // of a key that changed, refuse it, since the file would answer otherwise.
+  const auto names_as_loaded = [&](const excel::Worksheet* scope, std::string_view local) {
+    // The lookup matches "X" and the built-in "_xlnm.X" alike.
+    refused = refused || (as_loaded && !(names.AsLoaded(scope, local) &&
+                                         names.AsLoaded(scope, "_xlnm." + std::string(local))));
+    return !refused;
+  };
+  const auto data = [&](const excel::Worksheet& sheet,
+                        const excel::Area& area) -> std::unique_ptr<TableData> {
+    refused = refused || (as_loaded && sheet.CellsChangedSinceLoad());
+    if (refused) return nullptr;
+    return MakeData(sheet, area, bounds_of);
+  };
   std::string_view text = name;
   // 'Лист 1$' as the schema lists it, or Лист 1$ as written in brackets.
   if (text.size() >= 2 && text.front() == '\'') {
@@ -210,11 +238,10 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
     if (close != std::string_view::npos) {
       std::string unquoted(text.substr(1, close - 1));
       unquoted += text.substr(close + 1);
-      return OpenTable(unquoted);
+      return Open(unquoted, as_loaded, refused);
     }
   }
   const excel::Worksheets& sheets = workbook_->GetWorksheets();
-  const excel::Names& names = workbook_->GetNames();
   // Sheet$, Sheet$Name or Sheet$A1:C9; a sheet name may itself hold "$", so every "$" is tried.
   for (size_t dollar = text.find('$'); dollar != std::string_view::npos;
        dollar = text.find('$', dollar + 1)) {
@@ -223,25 +250,31 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
     std::string_view rest = text.substr(dollar + 1);
     if (rest.empty()) {
       // An empty sheet reads as its blank first cell: one field F1 and no records.
+      if (as_loaded && sheet->CellsChangedSinceLoad()) {
+        refused = true;
+        return nullptr;
+      }
       std::optional<excel::Area> bounds = bounds_of(*sheet);
-      return MakeData(*sheet, bounds.value_or(excel::Area{1, 1, 1, 1}), bounds_of);
+      return data(*sheet, bounds.value_or(excel::Area{1, 1, 1, 1}));
     }
+    if (!names_as_loaded(sheet, rest)) return nullptr;
     for (int i = 1; i <= names.Count(); ++i) {
       const excel::Name& n = names.Item(i);
       if (n.Scope() != sheet || !excel::EqualsIgnoreCase(LocalName(n), rest)) continue;
-      if (auto area = NameArea(n)) return MakeData(*area->first, area->second, bounds_of);
+      if (auto area = NameArea(n)) return data(*area->first, area->second);
     }
     try {
       std::optional<excel::ParsedReference> reference = excel::ParseReference(rest);
-      if (reference && !reference->sheet) return MakeData(*sheet, reference->area, bounds_of);
+      if (reference && !reference->sheet) return data(*sheet, reference->area);
     } catch (const excel::HostError&) {
       return nullptr;
     }
   }
+  if (!names_as_loaded(nullptr, text)) return nullptr;
   for (int i = 1; i <= names.Count(); ++i) {
     const excel::Name& n = names.Item(i);
     if (n.Scope() != nullptr || !excel::EqualsIgnoreCase(LocalName(n), text)) continue;
-    if (auto area = NameArea(n)) return MakeData(*area->first, area->second, bounds_of);
+    if (auto area = NameArea(n)) return data(*area->first, area->second);
   }
   return nullptr;
 }

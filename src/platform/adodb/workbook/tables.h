@@ -32,7 +32,17 @@ class WorkbookTables : public TableSource {
   // or a range's table is exactly its area.
   std::unique_ptr<TableData> OpenTable(std::string_view name) const override;
 
+  // For a workbook of the object model that may change between calls (`keep_alive` null):
+  // OpenTable's answer when everything the lookup consults is as the file layer loaded it
+  // (the sheet read, its name and the names of every key looked at, see
+  // Worksheet::CellsChangedSinceLoad and excel::Names::AsLoaded); nothing when one of them
+  // changed, and the table must then come from the file. The caller checks first that the
+  // workbook's sheets are as loaded (excel::Workbook::SheetsAsLoaded).
+  std::optional<std::unique_ptr<TableData>> OpenAsLoaded(std::string_view name) const;
+
  private:
+  // OpenTable; with `as_loaded`, sets `refused` instead when the lookup consults a change.
+  std::unique_ptr<TableData> Open(std::string_view name, bool as_loaded, bool& refused) const;
   std::shared_ptr<const void> keep_alive_;
   const excel::Workbook* workbook_;
   // The block of a sheet's values, found once per sheet (a walk over every row).
