@@ -22,9 +22,9 @@ using excel::Variant;
 struct Query {
   std::string name;
   std::string sql;
-  std::string sources;          // first source: the table it reads
-  std::string output = "";      // its own destination, if any
-  bool clear = false;      // clear its own destination first
+  std::string sources;      // first source: the table it reads
+  std::string output = "";  // its own destination, if any
+  bool clear = false;       // clear its own destination first
   bool attach = false;
   bool horizontal = false;
 };
@@ -159,49 +159,120 @@ int main(int argc, char** argv) {
   report.Cells(24, 2).GetValidation().Add(3, "Менеджеры;Товары города");
 
   std::vector<Table> tables = {
-      {"Итоги по городам", "ИтогиГорода", 0, true, true, true, 10, "",
+      {"Итоги по городам",
+       "ИтогиГорода",
+       0,
+       true,
+       true,
+       true,
+       10,
+       "",
        {{"По городам",
          "SELECT Г.Город, Г.Регион, SUM(П.Сумма) AS Сумма FROM [Продажи$] AS П "
          "INNER JOIN [Города] AS Г ON П.Город = Г.Город GROUP BY Г.Город, Г.Регион "
          "ORDER BY SUM(П.Сумма) DESC",
          "[Продажи$]"}}},
-      {"Продажи города", "ПродажиГорода", 0, true, false, true, 0, "",
-       {{"Сделки", "SELECT TOP 10 Дата, Менеджер, Сумма FROM [Продажи$] "
-                   "WHERE Город = '{ВыбранныйГород}' ORDER BY Дата DESC",
+      {"Продажи города",
+       "ПродажиГорода",
+       0,
+       true,
+       false,
+       true,
+       0,
+       "",
+       {{"Сделки",
+         "SELECT TOP 10 Дата, Менеджер, Сумма FROM [Продажи$] "
+         "WHERE Город = '{ВыбранныйГород}' ORDER BY Дата DESC",
          "[Продажи$]"},
-        {"Менеджеры", "SELECT Менеджер, SUM(Сумма) AS Итого FROM [Продажи$] "
-                      "WHERE Город = '{ВыбранныйГород}' GROUP BY Менеджер",
+        {"Менеджеры",
+         "SELECT Менеджер, SUM(Сумма) AS Итого FROM [Продажи$] "
+         "WHERE Город = '{ВыбранныйГород}' GROUP BY Менеджер",
          "[Продажи$]", "", false, true}},
        "ВыбранныйГород"},
-      {"Товары", "Товары$", 0, true, true, false, 0, "",
-       {{"По товарам", "SELECT Товар, SUM(Количество) AS Штук, SUM(Сумма) AS Сумма, "
-                       "MIN(Дата) AS Первая, MAX(Дата) AS Последняя FROM [Продажи$] GROUP BY Товар",
+      {"Товары",
+       "Товары$",
+       0,
+       true,
+       true,
+       false,
+       0,
+       "",
+       {{"По товарам",
+         "SELECT Товар, SUM(Количество) AS Штук, SUM(Сумма) AS Сумма, "
+         "MIN(Дата) AS Первая, MAX(Дата) AS Последняя FROM [Продажи$] GROUP BY Товар",
          "[Продажи$]"},
         {"Журнал", "SELECT COUNT(*) AS Строк, SUM(Сумма) AS Сумма FROM [Продажи$]", "[Продажи$]",
          "Журнал$"}}},
-      {"Сводка", "Сводка", 0, true, false, true, 0, "",
-       {{"По городам в строку", "SELECT Город, SUM(Количество) AS Штук FROM [Продажи$] "
-                                "GROUP BY Город ORDER BY Город",
+      {"Сводка",
+       "Сводка",
+       0,
+       true,
+       false,
+       true,
+       0,
+       "",
+       {{"По городам в строку",
+         "SELECT Город, SUM(Количество) AS Штук FROM [Продажи$] "
+         "GROUP BY Город ORDER BY Город",
          "[Продажи$]", "", false, false, true}}},
-      {"Итоги", "", 2, true, false, false, 0, "",
+      {"Итоги",
+       "",
+       2,
+       true,
+       false,
+       false,
+       0,
+       "",
        {{"Всего", "SELECT SUM(Сумма) AS [Всего продаж], COUNT(*) AS Сделок FROM [Продажи$]",
          "[Продажи$]"}}},
       // Selecting the city cell refreshes this list and offers it as the cell's drop-down.
-      {"Список городов", "СписокГородов", 0, false, false, false, 0, "",
+      {"Список городов",
+       "СписокГородов",
+       0,
+       false,
+       false,
+       false,
+       0,
+       "",
        {{"Города", "SELECT Город FROM [Справочник$] ORDER BY Город", "[Справочник$]"}},
-       "", "ВыбранныйГород"},
+       "",
+       "ВыбранныйГород"},
       // The table menu on B24 offers these two; the one chosen is written two rows below it.
-      {"Менеджеры города", "", 1, true, false, true, 0, "Менеджеры",
-       {{"Менеджеры", "SELECT Менеджер, COUNT(*) AS Сделок, SUM(Сумма) AS Сумма FROM [Продажи$] "
-                      "WHERE Город = '{ВыбранныйГород}' GROUP BY Менеджер ORDER BY Менеджер",
+      {"Менеджеры города",
+       "",
+       1,
+       true,
+       false,
+       true,
+       0,
+       "Менеджеры",
+       {{"Менеджеры",
+         "SELECT Менеджер, COUNT(*) AS Сделок, SUM(Сумма) AS Сумма FROM [Продажи$] "
+         "WHERE Город = '{ВыбранныйГород}' GROUP BY Менеджер ORDER BY Менеджер",
          "[Продажи$]"}},
-       "", "", "ВыборОтчёта", 0.0, 2.0},
-      {"Товары города", "", 1, true, false, true, 0, "Товары города",
-       {{"Товары", "SELECT Товар, SUM(Количество) AS Штук, SUM(Сумма) AS Сумма, "
-                   "MAX(Дата) AS Последняя FROM [Продажи$] "
-                   "WHERE Город = '{ВыбранныйГород}' GROUP BY Товар ORDER BY Товар",
+       "",
+       "",
+       "ВыборОтчёта",
+       0.0,
+       2.0},
+      {"Товары города",
+       "",
+       1,
+       true,
+       false,
+       true,
+       0,
+       "Товары города",
+       {{"Товары",
+         "SELECT Товар, SUM(Количество) AS Штук, SUM(Сумма) AS Сумма, "
+         "MAX(Дата) AS Последняя FROM [Продажи$] "
+         "WHERE Город = '{ВыбранныйГород}' GROUP BY Товар ORDER BY Товар",
          "[Продажи$]"}},
-       "", "", "ВыборОтчёта", 0.0, 2.0},
+       "",
+       "",
+       "ВыборОтчёта",
+       0.0,
+       2.0},
   };
   for (size_t i = 0; i < tables.size(); ++i) WriteTable(cfg, static_cast<int>(i) + 1, tables[i]);
   cfg.Cells(1, config::kMenuRefreshAllColumn).SetValues({{false, true}});

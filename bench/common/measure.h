@@ -23,7 +23,9 @@ inline double Milliseconds(Clock::duration span) {
 }
 
 // Milliseconds from `start` to now.
-inline double MillisecondsSince(Clock::time_point start) { return Milliseconds(Clock::now() - start); }
+inline double MillisecondsSince(Clock::time_point start) {
+  return Milliseconds(Clock::now() - start);
+}
 
 // The memory this process holds resident now, in bytes (/proc/self/statm; 0 when unreadable).
 inline long ResidentBytes() {

@@ -11,6 +11,8 @@
 // Times start when the process is started (BENCH_START_NS, nanoseconds of CLOCK_REALTIME, set
 // by run.sh just before it starts the program), else when main() starts. Prints key=value
 // pairs for run.sh.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include <ctime>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/desktop/main_window.h"
@@ -93,7 +94,9 @@ Timing Median(int runs, Prepare prepare, Fn fn) {
   return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
-void Print(const char* name, Timing t) { std::printf(" %s_ms=%.2f %s_cpu_ms=%.2f", name, t.wall_ms, name, t.cpu_ms); }
+void Print(const char* name, Timing t) {
+  std::printf(" %s_ms=%.2f %s_cpu_ms=%.2f", name, t.wall_ms, name, t.cpu_ms);
+}
 
 }  // namespace
 
@@ -108,7 +111,8 @@ int main(int argc, char** argv) {
   if (mode == "load") {
     platform::excel::Application app;
     platform::xlsx::LoadWorkbook(argv[2], app);
-    std::printf("loader_s=%.3f model_bytes=%ld\n", SinceStartMs() / 1000, bench::ResidentBytes() - before);
+    std::printf("loader_s=%.3f model_bytes=%ld\n", SinceStartMs() / 1000,
+                bench::ResidentBytes() - before);
     return 0;
   }
 
@@ -138,8 +142,9 @@ int main(int argc, char** argv) {
   if (app.ActiveWorkbook() == nullptr) return 1;
   long window_bytes = bench::ResidentBytes() - before;
   QSize viewport = grid.viewport()->size();
-  std::printf("first_screen_s=%.3f first_paint_cpu_ms=%.2f window_bytes=%ld viewport=%dx%d", first_screen_ms / 1000,
-              first_paint_cpu_ms, window_bytes, viewport.width(), viewport.height());
+  std::printf("first_screen_s=%.3f first_paint_cpu_ms=%.2f window_bytes=%ld viewport=%dx%d",
+              first_screen_ms / 1000, first_paint_cpu_ms, window_bytes, viewport.width(),
+              viewport.height());
 
   auto key = [&](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&grid, static_cast<Qt::Key>(code), modifiers);
@@ -154,7 +159,8 @@ int main(int argc, char** argv) {
   Print("last_row", Median(5, top, [&] { key(Qt::Key_End, Qt::ControlModifier); }));
   // Hostile content: a screen of 32,767-character texts, then a screen at column XFD.
   platform::excel::Worksheet& sheet = *app.ActiveSheet();
-  sheet.GetRange(platform::excel::Area{1, 1, 60, 30}).SetValue(platform::excel::Variant(std::string(32767, 'W')));
+  sheet.GetRange(platform::excel::Area{1, 1, 60, 30})
+      .SetValue(platform::excel::Variant(std::string(32767, 'W')));
   window->SyncFromModel();
   key(Qt::Key_Home, Qt::ControlModifier);
   Print("huge_texts_paint", Median(5, nothing, repaint));

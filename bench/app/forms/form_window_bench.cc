@@ -56,15 +56,20 @@ struct Step {
 std::vector<Step> Walk(int opening) {
   std::vector<Step> steps;
   for (int i = 1; i <= 10; ++i) {
-    steps.push_back({"select another table", "ListBoxTables", (i * 37 + opening) % lumora::bench::kTables});
+    steps.push_back(
+        {"select another table", "ListBoxTables", (i * 37 + opening) % lumora::bench::kTables});
   }
   steps.push_back({"", "MultiPageMain", 0});
-  for (int i = 1; i <= 10; ++i) steps.push_back({"switch query tab", "TabStripQueries", (i * 5) % 16});
-  for (int page : {7, 4, 3, 5, 2, 6, 1, 0}) steps.push_back({"switch query page", "MultiPageConfig", page});
+  for (int i = 1; i <= 10; ++i)
+    steps.push_back({"switch query tab", "TabStripQueries", (i * 5) % 16});
+  for (int page : {7, 4, 3, 5, 2, 6, 1, 0})
+    steps.push_back({"switch query page", "MultiPageConfig", page});
   steps.push_back({"switch main page", "MultiPageMain", 1});
-  for (int page : {1, 2, 0}) steps.push_back({"switch table page", "MultiPageTableParameters", page});
+  for (int page : {1, 2, 0})
+    steps.push_back({"switch table page", "MultiPageTableParameters", page});
   steps.push_back({"switch main page", "MultiPageMain", 2});
-  for (int page : {1, 2, 0}) steps.push_back({"switch configuration page", "MultiPageConfigSettings", page});
+  for (int page : {1, 2, 0})
+    steps.push_back({"switch configuration page", "MultiPageConfigSettings", page});
   return steps;
 }
 
@@ -91,7 +96,8 @@ void RunOnWindow(app::desktop::FormDialog& dialog, const Step& step, Timings& ti
   }
   Clock::time_point painting = Clock::now();
   Paint(dialog);
-  if (!step.what.empty()) timings[step.what + ", of which painting"].push_back(bench::MillisecondsSince(painting));
+  if (!step.what.empty())
+    timings[step.what + ", of which painting"].push_back(bench::MillisecondsSince(painting));
 }
 
 void RunOnModel(forms::UserActions& act, const forms::UserForm& form, const Step& step) {
@@ -132,20 +138,24 @@ Timings TimeWindow(excel::Application& app, app::desktop::QtUi& ui) {
     form.Form().On(forms::Event::Activate, [&] {
       Clock::time_point activation = Clock::now();
       form.UserForm_Activate();
-      timings[OpenLabel(opening) + ", of which activation"].push_back(bench::MillisecondsSince(activation));
+      timings[OpenLabel(opening) + ", of which activation"].push_back(
+          bench::MillisecondsSince(activation));
       built = Clock::now();
     });
     ui.SetDialogHook([&](QWidget& shown) {
       auto& dialog = static_cast<app::desktop::FormDialog&>(shown);
-      timings[OpenLabel(opening) + ", of which widgets built"].push_back(bench::MillisecondsSince(built));
+      timings[OpenLabel(opening) + ", of which widgets built"].push_back(
+          bench::MillisecondsSince(built));
       QTimer::singleShot(0, &dialog, [&] {
         // Painted once the window system has mapped and exposed the window.
-        if (QGuiApplication::platformName() != "offscreen" && !QTest::qWaitForWindowExposed(&dialog)) {
+        if (QGuiApplication::platformName() != "offscreen" &&
+            !QTest::qWaitForWindowExposed(&dialog)) {
           std::fprintf(stderr, "the window was not exposed\n");
         }
         Paint(dialog);
         timings[OpenLabel(opening)].push_back(bench::MillisecondsSince(start));
-        for (const Step& step : Walk(opening)) Timed(timings, step.what, [&] { RunOnWindow(dialog, step, timings); });
+        for (const Step& step : Walk(opening))
+          Timed(timings, step.what, [&] { RunOnWindow(dialog, step, timings); });
         dialog.close();
       });
     });
@@ -170,7 +180,8 @@ Timings TimeModel(const std::string& path) {
     ui.SetModalSession([&](excel::ModalForm&) {
       timings[OpenLabel(opening)].push_back(bench::MillisecondsSince(start));
       forms::UserActions act(form.Form());
-      for (const Step& step : Walk(opening)) Timed(timings, step.what, [&] { RunOnModel(act, form.Form(), step); });
+      for (const Step& step : Walk(opening))
+        Timed(timings, step.what, [&] { RunOnModel(act, form.Form(), step); });
     });
     start = Clock::now();
     form.Show();
@@ -208,7 +219,8 @@ int main(int argc, char** argv) {
   std::printf("workbook: %d tables x 16 visual queries, %d names, %d data rows; Qt platform %s\n",
               lumora::bench::kTables, lumora::bench::kNames, lumora::bench::kRows,
               qPrintable(QApplication::platformName()));
-  std::printf("%-46s %21s %21s %6s   target\n", "operation", "window median/worst", "model median/worst", "runs");
+  std::printf("%-46s %21s %21s %6s   target\n", "operation", "window median/worst",
+              "model median/worst", "runs");
   for (auto& [what, ms] : window) {
     std::vector<double> peer = model.count(what) ? model[what] : std::vector<double>{};
     std::sort(ms.begin(), ms.end());
@@ -217,10 +229,12 @@ int main(int argc, char** argv) {
     double worst = ms.back();
     char peer_text[64] = "                    -";
     if (!peer.empty()) {
-      std::snprintf(peer_text, sizeof peer_text, "%9.2f /%7.2f ms", peer[peer.size() / 2], peer.back());
+      std::snprintf(peer_text, sizeof peer_text, "%9.2f /%7.2f ms", peer[peer.size() / 2],
+                    peer.back());
     }
-    std::printf("%-46s %9.2f /%7.2f ms %21s %6zu   <= %.0f ms %s\n", what.c_str(), ms[ms.size() / 2],
-                worst, peer_text, ms.size(), target, worst <= target ? "ok" : "OVER");
+    std::printf("%-46s %9.2f /%7.2f ms %21s %6zu   <= %.0f ms %s\n", what.c_str(),
+                ms[ms.size() / 2], worst, peer_text, ms.size(), target,
+                worst <= target ? "ok" : "OVER");
   }
   std::filesystem::remove_all(dir);
   return 0;

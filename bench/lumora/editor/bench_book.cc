@@ -22,10 +22,10 @@ void BuildFormBenchBook(excel::Workbook& book) {
                   "Отдел", "Примечание"});
   const char* cities[] = {"Москва", "Тверь", "Тула", "Казань", "Омск"};
   for (int i = 0; i < kRows; ++i) {
-    rows.push_back({"К" + std::to_string(i % 1000), cities[i % 5], "Товар " + std::to_string(i % 40),
-                    "М" + std::to_string(i % 30), double(1 + i % 17), double(10 + i % 90),
-                    double((1 + i % 17) * (10 + i % 90)), double(i), "О" + std::to_string(i % 7),
-                    "п"});
+    rows.push_back({"К" + std::to_string(i % 1000), cities[i % 5],
+                    "Товар " + std::to_string(i % 40), "М" + std::to_string(i % 30),
+                    double(1 + i % 17), double(10 + i % 90), double((1 + i % 17) * (10 + i % 90)),
+                    double(i), "О" + std::to_string(i % 7), "п"});
   }
   data.Cells(1, 1).SetValues(rows);
   excel::Worksheet& report = book.GetWorksheets().Add();
@@ -39,9 +39,10 @@ void BuildFormBenchBook(excel::Workbook& book) {
   const std::string sources = "Данные$,Д1;Данные$,Д2;Данные$,Д3";
   const std::string join = "Д1,Ключ,=,Д2,Ключ,True,False;Д2,Ключ,=,Д3,Ключ,False,False";
   std::string columns;
-  const char* fields[] = {"Ключ", "Город", "Товар", "Менеджер", "Количество", "Цена", "Сумма",
-                          "Код", "Отдел", "Примечание"};
-  for (const char* f : fields) columns += std::string(columns.empty() ? "" : ";") + "Д1." + f + "," + f;
+  const char* fields[] = {"Ключ", "Город", "Товар", "Менеджер", "Количество",
+                          "Цена", "Сумма", "Код",   "Отдел",    "Примечание"};
+  for (const char* f : fields)
+    columns += std::string(columns.empty() ? "" : ";") + "Д1." + f + "," + f;
   for (int t = 1; t <= kTables; ++t) {
     std::vector<excel::Variant> row(QueryColumn(16, 12), excel::Variant());
     row[0] = "Таблица" + std::to_string(t);

@@ -23,8 +23,8 @@
 #include "lumora/data/ado.h"
 #include "lumora/editor/form_lumora.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/adodb/recordset.h"
+#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/excel/application.h"
 #include "platform/forms/user_actions.h"
 #include "platform/xlsx/workbook_loader.h"
@@ -52,8 +52,8 @@ struct Timing {
 // the whole sheet the first time and finds it kept by the closed connection's pool after.
 // The peer is openpyxl in read-only mode reading the sheet's header row from the same file.
 void FieldListFigures(const std::string& path) {
-  const std::string connection_string = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source='" +
-                                        path + "';Extended Properties='Excel 12.0;HDR=Yes'";
+  const std::string connection_string = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source='" + path +
+                                        "';Extended Properties='Excel 12.0;HDR=Yes'";
   auto timed = [](const std::function<void()>& action) {
     auto t0 = std::chrono::steady_clock::now();
     action();
@@ -65,9 +65,9 @@ void FieldListFigures(const std::string& path) {
     schema_ms.push_back(timed([&] {
       platform::adodb::Connection connection;
       connection.Open(connection_string);
-      auto schema = connection.OpenSchema(
-          platform::adodb::SchemaKind::Columns,
-          {excel::Variant(), excel::Variant(), excel::Variant("Данные$")});
+      auto schema =
+          connection.OpenSchema(platform::adodb::SchemaKind::Columns,
+                                {excel::Variant(), excel::Variant(), excel::Variant("Данные$")});
       schema_fields = static_cast<size_t>(schema->RecordCount());
     }));
   }
@@ -86,7 +86,8 @@ void FieldListFigures(const std::string& path) {
       "t=time.perf_counter()\n"
       "wb=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
       "h=[c.value for c in next(wb['Данные'].iter_rows(max_row=1))]\n"
-      "print('%.2f %d' % ((time.perf_counter()-t)*1000, len(h)))\" '" + path + "'";
+      "print('%.2f %d' % ((time.perf_counter()-t)*1000, len(h)))\" '" +
+      path + "'";
   double peer_ms = -1;
   int peer_fields = 0;
   if (FILE* pipe = popen(peer.c_str(), "r")) {
@@ -109,8 +110,8 @@ void FieldListFigures(const std::string& path) {
 }  // namespace
 
 int main() {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("lumora-form-bench-" + std::to_string(getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("lumora-form-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "book.xlsx").string();
   {
@@ -147,7 +148,8 @@ int main() {
       };
       if (opening == 0) form_kb = bench::ResidentBytes() / 1024 - before_kb;
       for (int i = 1; i <= 10; ++i) {
-        time("select another table", [&] { act.SelectItem("ListBoxTables", (i * 37 + opening) % kTables); });
+        time("select another table",
+             [&] { act.SelectItem("ListBoxTables", (i * 37 + opening) % kTables); });
       }
       act.ChooseTab("MultiPageMain", 0);
       for (int i = 1; i <= 10; ++i) {
@@ -175,8 +177,9 @@ int main() {
     });
     form.Show();
   }
-  std::printf("workbook: %d tables x 16 visual queries, %d names, %d data rows; loaded in %.0f ms\n",
-              kTables, kNames, kRows, load_ms);
+  std::printf(
+      "workbook: %d tables x 16 visual queries, %d names, %d data rows; loaded in %.0f ms\n",
+      kTables, kNames, kRows, load_ms);
   std::printf("%-32s %8s %8s %6s   target\n", "operation", "median", "worst", "runs");
   for (auto& [what, t] : timings) {
     std::sort(t.ms.begin(), t.ms.end());

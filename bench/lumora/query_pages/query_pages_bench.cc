@@ -107,7 +107,6 @@ std::string Padded(const std::string& text, size_t width) {
   return text + std::string(width > chars ? width - chars : 0, ' ');
 }
 
-
 }  // namespace
 
 int main() {

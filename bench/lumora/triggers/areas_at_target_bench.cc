@@ -44,8 +44,8 @@ int main() {
   for (int i = 0; i < kNames; ++i) {
     std::string sheet = i % 2 == 0 ? "Отчёт" : "Данные";
     int row = 2 * (i / 2) + 1;
-    book.GetNames().Add("Область" + std::to_string(i),
-                        "=" + sheet + "!$A$" + std::to_string(row) + ":$C$" + std::to_string(row + 1));
+    book.GetNames().Add("Область" + std::to_string(i), "=" + sheet + "!$A$" + std::to_string(row) +
+                                                           ":$C$" + std::to_string(row + 1));
   }
   excel::Range miss = report.GetRange("Z5000");
   excel::Range hit = report.GetRange("B5001");

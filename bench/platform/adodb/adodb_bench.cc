@@ -12,11 +12,11 @@
 
 #include "bench/common/measure.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/sql/functions/functions.h"
 #include "platform/adodb/recordset.h"
-#include "platform/adodb/workbook/table_loader.h"
+#include "platform/adodb/sql/functions/functions.h"
 #include "platform/adodb/workbook/file_cache.h"
 #include "platform/adodb/workbook/provider.h"
+#include "platform/adodb/workbook/table_loader.h"
 #include "platform/excel/application.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/worksheet.h"
@@ -34,10 +34,9 @@ const char* const kGroupQuery =
     "SELECT Регион, SUM(Сумма) AS Итого, MIN(Дата) AS Первая FROM [Данные$] GROUP BY Регион";
 const char* const kFilterQuery = "SELECT * FROM [Данные$] WHERE Номер BETWEEN 50001 AND 51000";
 
-
 void WriteWorkbook(const std::string& path) {
-  static const char* const kRegions[] = {"Центр", "Поволжье", "Урал", "Сибирь", "Юг",
-                                         "Северо-Запад", "Дальний Восток", "Кавказ"};
+  static const char* const kRegions[] = {"Центр", "Поволжье",     "Урал",           "Сибирь",
+                                         "Юг",    "Северо-Запад", "Дальний Восток", "Кавказ"};
   excel::Application app;
   excel::Workbook& book = app.GetWorkbooks().Add();
   excel::Worksheet& sheet = *book.ActiveSheet();
@@ -95,8 +94,8 @@ int main(int argc, char** argv) {
   }
   std::string path = argc > 1 ? argv[1] : "/tmp/adodb_bench.xlsx";
   if (access(path.c_str(), R_OK) != 0) WriteWorkbook(path);
-  const std::string connection_string = "Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" +
-                                        path + "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';";
+  const std::string connection_string = "Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" + path +
+                                        "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';";
   const long before = bench::ResidentBytes();
 
   // Cold: open (read and parse the file) and both queries (the first loads the sheet).
@@ -151,8 +150,8 @@ int main(int argc, char** argv) {
 
   const double cells = static_cast<double>(kRows + 1) * kColumns;
   std::printf("workbook provider, %d x %d sheet (%s)\n", kRows, kColumns, path.c_str());
-  std::printf("  open + GROUP BY + 1,000-row SELECT, cold : %8.3f s (groups %ld, rows %ld)\n",
-              cold, group.RecordCount(), filter.RecordCount());
+  std::printf("  open + GROUP BY + 1,000-row SELECT, cold : %8.3f s (groups %ld, rows %ld)\n", cold,
+              group.RecordCount(), filter.RecordCount());
   std::printf("    of which opening (read and parse)     : %8.3f s\n", open);
   std::printf("    of which loading the sheet into SQLite: %8.3f s\n", load);
   std::printf("  the two queries, warm                   : %8.4f s\n", warm);

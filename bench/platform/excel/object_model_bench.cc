@@ -118,7 +118,8 @@ int main() {
               region_seconds * 1e3);
   std::printf("  steady memory beyond text: %.1f bytes/cell; peak RSS %.0f MB\n", per_cell,
               bench::PeakResidentBytes() / 1048576.0);
-  std::printf("RESULT model_write_cells_per_s=%.0f model_read_cells_per_s=%.0f bytes_per_cell=%.1f\n",
-              cells / copy_seconds, cells / read_seconds, per_cell);
+  std::printf(
+      "RESULT model_write_cells_per_s=%.0f model_read_cells_per_s=%.0f bytes_per_cell=%.1f\n",
+      cells / copy_seconds, cells / read_seconds, per_cell);
   return 0;
 }

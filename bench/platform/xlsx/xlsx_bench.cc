@@ -8,9 +8,9 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,7 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 constexpr double kCells = double(lumora_bench::kRows) * lumora_bench::kColumns;
 
 int Save(const std::string& path) {
@@ -40,16 +39,23 @@ int Save(const std::string& path) {
       platform::excel::Cell& cell = store.Upsert(r + 1, c + 1);
       switch (KindOf(c)) {
         case Kind::FewTexts:
-        case Kind::ManyTexts: cell.SetText(Text(r, c)); break;
-        case Kind::Number: cell.SetNumber(Number(r, c)); break;
-        case Kind::Date: cell.SetDate(Date(r, c)); break;
+        case Kind::ManyTexts:
+          cell.SetText(Text(r, c));
+          break;
+        case Kind::Number:
+          cell.SetNumber(Number(r, c));
+          break;
+        case Kind::Date:
+          cell.SetDate(Date(r, c));
+          break;
       }
     }
   }
   auto start = Clock::now();
   platform::xlsx::SaveWorkbook(book, path);
   double seconds = bench::SecondsSince(start);
-  std::printf("RESULT ours_save_seconds=%.3f ours_save_cells_per_s=%.0f\n", seconds, kCells / seconds);
+  std::printf("RESULT ours_save_seconds=%.3f ours_save_cells_per_s=%.0f\n", seconds,
+              kCells / seconds);
   return 0;
 }
 
@@ -65,9 +71,10 @@ int Load(const std::string& path) {
   size_t cells = book.GetWorksheets().Item(1).Store().CellCount();
   // CPU time of both threads beside the wall time: on a busy machine the wall time also counts
   // waiting for a core.
-  std::printf("RESULT ours_load_seconds=%.3f ours_load_cells_per_s=%.0f ours_load_peak_bytes_per_cell=%.1f "
-              "cells=%zu ours_load_cpu_seconds=%.3f\n",
-              seconds, cells / seconds, peak / double(cells), cells, cpu_seconds);
+  std::printf(
+      "RESULT ours_load_seconds=%.3f ours_load_cells_per_s=%.0f ours_load_peak_bytes_per_cell=%.1f "
+      "cells=%zu ours_load_cpu_seconds=%.3f\n",
+      seconds, cells / seconds, peak / double(cells), cells, cpu_seconds);
   return cells == size_t(kCells) ? 0 : 1;
 }
 
@@ -134,7 +141,8 @@ int Inflate(const std::string& path) {
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
     if (file == nullptr) return 1;
     compressed.resize(st.comp_size);
-    if (zip_fread(file, compressed.data(), compressed.size()) != zip_int64_t(compressed.size())) return 1;
+    if (zip_fread(file, compressed.data(), compressed.size()) != zip_int64_t(compressed.size()))
+      return 1;
     zip_fclose(file);
     if (st.comp_method == ZIP_CM_STORE) {
       inflated += compressed.size();
@@ -185,7 +193,8 @@ int Floor(const std::string& path) {
   XML_ParserFree(parser);
   zip_fclose(file);
   zip_discard(archive);
-  std::printf("RESULT floor_load_seconds=%.3f floor_load_cells_per_s=%.0f\n", seconds, kCells / seconds);
+  std::printf("RESULT floor_load_seconds=%.3f floor_load_cells_per_s=%.0f\n", seconds,
+              kCells / seconds);
   return 0;
 }
 

@@ -19,9 +19,15 @@ int main(int argc, char** argv) {
     for (int c = 0; c < kColumns; ++c) {
       switch (KindOf(c)) {
         case Kind::FewTexts:
-        case Kind::ManyTexts: worksheet_write_string(sheet, r, c, Text(r, c).c_str(), nullptr); break;
-        case Kind::Number: worksheet_write_number(sheet, r, c, Number(r, c), nullptr); break;
-        case Kind::Date: worksheet_write_number(sheet, r, c, Date(r, c), date); break;
+        case Kind::ManyTexts:
+          worksheet_write_string(sheet, r, c, Text(r, c).c_str(), nullptr);
+          break;
+        case Kind::Number:
+          worksheet_write_number(sheet, r, c, Number(r, c), nullptr);
+          break;
+        case Kind::Date:
+          worksheet_write_number(sheet, r, c, Date(r, c), date);
+          break;
       }
     }
   }

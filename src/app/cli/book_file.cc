@@ -21,7 +21,8 @@ std::string UnusableBookReason(const std::string& path) {
   if (!fs::exists(status)) return "no such file";
   if (fs::is_directory(status)) return "is a directory, not a workbook";
   if (!fs::is_regular_file(status)) return "is not a regular file";
-  if (access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (access(path.c_str(), R_OK) != 0)
+    return std::string("cannot be read: ") + std::strerror(errno);
   return "";
 }
 

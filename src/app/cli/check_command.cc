@@ -136,8 +136,8 @@ class Checker {
     const std::string table_name = config::TableNameAt(app_, t);
     int mode = 0;
     try {
-      mode = excel::ToInt16(config::ReadSetting(app_, excel::Variant(t),
-                                                config::kTableModeOutputColumn));
+      mode = excel::ToInt16(
+          config::ReadSetting(app_, excel::Variant(t), config::kTableModeOutputColumn));
     } catch (const excel::HostError&) {
       Add(Setting(t, "TableModeOutput", config::kTableModeOutputColumn),
           "the output mode " + Text(t, config::kTableModeOutputColumn) + " is no number");
@@ -159,8 +159,9 @@ class Checker {
       } else {
         blocks_.push_back(block);
       }
-    } else if (mode == 1 && Text(t, config::kTableOutputHShiftColumn).find_first_not_of("0") ==
-                                std::string::npos &&
+    } else if (mode == 1 &&
+               Text(t, config::kTableOutputHShiftColumn).find_first_not_of("0") ==
+                   std::string::npos &&
                Text(t, config::kTableOutputVShiftColumn).find_first_not_of("0") ==
                    std::string::npos) {
       Add(Setting(t, "TableOutputHShift", config::kTableOutputHShiftColumn),
@@ -176,7 +177,8 @@ class Checker {
       if (data_menu && fields > 1) {
         Add(Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q),
             "the table is a data menu, whose entries come from a single column, but the query "
-            "returns " + std::to_string(fields) + " columns");
+            "returns " +
+                std::to_string(fields) + " columns");
       }
     }
   }
@@ -192,7 +194,8 @@ class Checker {
       if (columns > 1) {
         Add(Setting(t, "Address", config::kAddressColumn),
             "the table is a data menu, whose entries come from a single column, but its "
-            "output name " + address + " covers " + std::to_string(columns) + " columns");
+            "output name " +
+                address + " covers " + std::to_string(columns) + " columns");
       }
     } catch (const excel::HostError&) {
       // reported as a destination that refers to no range
@@ -232,7 +235,9 @@ class Checker {
             "the macro parameter {" + inner + "} names no workbook name");
       }
     }
-    const auto option = [&](QueryOptionField f) { return lumora::query::QueryOption(app_, f, q, t); };
+    const auto option = [&](QueryOptionField f) {
+      return lumora::query::QueryOption(app_, f, q, t);
+    };
     const std::string output = option(QueryOptionField::QueryOutput);
     if (!output.empty()) {
       Block block{"", std::nullopt,
@@ -251,15 +256,15 @@ class Checker {
     // A query whose parameters name no workbook name cannot be filled in to prepare it.
     const bool parameters_named = problems_.size() == problems_before;
     platform::adodb::Connection* connection = nullptr;
-    if (!source.empty() &&
-        !config::LookupConnectionString(app_, source).empty()) {
+    if (!source.empty() && !config::LookupConnectionString(app_, source).empty()) {
       // A query on a connection of the list prepares there, once it opens (--connect).
       if (connect_) connection = SourceConnection(t, q, source);
       if (connection == nullptr) return 0;
     } else if (!source.empty()) {
       Add(Setting(t, "QuerySource", options_cell, q),
-          "the connection " + source + " is not in the connection list; the query runs on "
-          "the workbook itself");
+          "the connection " + source +
+              " is not in the connection list; the query runs on "
+              "the workbook itself");
     }
     if (!parameters_named) return 0;
     const bool header = lumora::query::QueryOptionIsOn(app_, QueryOptionField::QueryHeader, q, t);
@@ -288,7 +293,8 @@ class Checker {
   // table, field and function it names (the workbook provider) or the driver checks it (ODBC).
   // Returns how many fields it would return; 0 after reporting why it does not prepare.
   int Prepare(int t, int q, const std::string& sql, platform::adodb::Connection& connection) {
-    const ErrorPlace where = Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q);
+    const ErrorPlace where =
+        Setting(t, "Query", config::QueryColumn(q, config::BlockCell::Query), q);
     session_.Ui().SetCapture(true);
     const std::string substituted = lumora::data::SubstituteParameters(app_, sql, std::nullopt);
     const std::vector<std::string> messages = session_.Ui().Captured();
@@ -298,8 +304,10 @@ class Checker {
       std::string message;
       for (char c : messages.front()) {
         const bool line_break = c == '\r' || c == '\n';
-        if (!line_break) message += c;
-        else if (!message.empty() && message.back() != ' ') message += ' ';
+        if (!line_break)
+          message += c;
+        else if (!message.empty() && message.back() != ' ')
+          message += ' ';
       }
       Add(where, "the macro parameters cannot be filled in: " + message);
       return 0;
@@ -388,10 +396,10 @@ int RunCheck(const CheckOptions& options) {
       auto text_or_null = [](const std::string& s) {
         return s.empty() ? std::string("null") : RowWriter::JsonString(s);
       };
-      std::cout << (i ? ",\n " : "\n ") << "{\"table\": "
-                << (p.where.table ? std::to_string(p.where.table) : "null")
-                << ", \"table_name\": " << text_or_null(p.where.table_name) << ", \"query\": "
-                << (p.where.query ? std::to_string(p.where.query) : "null")
+      std::cout << (i ? ",\n " : "\n ")
+                << "{\"table\": " << (p.where.table ? std::to_string(p.where.table) : "null")
+                << ", \"table_name\": " << text_or_null(p.where.table_name)
+                << ", \"query\": " << (p.where.query ? std::to_string(p.where.query) : "null")
                 << ", \"query_name\": " << text_or_null(p.where.query_name)
                 << ", \"setting\": " << text_or_null(p.where.setting)
                 << ", \"problem\": " << RowWriter::JsonString(p.text) << "}";

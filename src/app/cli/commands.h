@@ -46,7 +46,7 @@ int RunSql(const SqlOptions& options);
 
 struct CheckOptions {
   std::string book;
-  bool connect = false;  // also open every connection a query uses
+  bool connect = false;                       // also open every connection a query uses
   OutputFormat format = OutputFormat::Table;  // Table: a line a problem; Json: an array
 };
 // Reports every problem of the configuration it finds, writing nothing: 0 when none, 1
@@ -90,6 +90,5 @@ bool ParseEditActions(const std::vector<std::pair<EditAction::Kind, std::string>
 // such sheet or name, a hidden sheet, typing into a protected sheet) stops with exit status
 // kExitUsage and saves nothing.
 int RunEdit(const EditOptions& options);
-
 
 }  // namespace app::cli

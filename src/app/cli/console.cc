@@ -63,7 +63,8 @@ std::string InUserTerms(const std::string& line) {
     if (line == text) return known.meaning;
     // "cannot save book.xlsx: std::bad_alloc"
     const std::string tail = ": " + text;
-    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+    if (line.size() > tail.size() &&
+        line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
       return line.substr(0, line.size() - text.size()) + known.meaning;
     }
   }
@@ -90,8 +91,7 @@ Console& Console::Get() {
   return console;
 }
 
-Console::Console()
-    : terminal_(isatty(STDERR_FILENO) == 1), stderr_buffer_(std::cerr.rdbuf()) {}
+Console::Console() : terminal_(isatty(STDERR_FILENO) == 1), stderr_buffer_(std::cerr.rdbuf()) {}
 
 bool Console::ShowsProgress() const { return terminal_ && verbosity_ != Verbosity::Quiet; }
 

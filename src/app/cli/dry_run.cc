@@ -54,9 +54,9 @@ class BlockRecorder : public lumora::output::RefreshObserver {
     blocks_.push_back({query, sheet, area, records, fields});
   }
   std::string QueryName(int query) {
-    std::string name = excel::ToText(config::ReadSetting(
-        session_.App(), excel::Variant(table_place_.table),
-        config::QueryColumn(query, config::BlockCell::QueryName)));
+    std::string name = excel::ToText(
+        config::ReadSetting(session_.App(), excel::Variant(table_place_.table),
+                            config::QueryColumn(query, config::BlockCell::QueryName)));
     return name.empty() ? config::DefaultQueryName(query) : name;
   }
   const std::vector<QueryBlock>& Blocks() const { return blocks_; }
@@ -86,8 +86,8 @@ std::string Place(const std::string& sheet, const excel::Area& area) {
 class PreviousBlocks {
  public:
   PreviousBlocks(excel::Application& app, excel::Workbook& on_disk, int table) {
-    Add(on_disk, excel::ToText(config::ReadSetting(app, excel::Variant(table),
-                                                   config::kAddressColumn)));
+    Add(on_disk,
+        excel::ToText(config::ReadSetting(app, excel::Variant(table), config::kAddressColumn)));
     for (int q = config::kFirstQuery; q <= config::kQueryCount; ++q) {
       Add(on_disk, lumora::query::QueryOption(app, QueryOptionField::QueryOutput, q, table));
     }
@@ -136,11 +136,11 @@ std::vector<std::string> Overwritten(excel::Workbook& on_disk, const PreviousBlo
         excel::Range cell = sheet->Cells(r, c);
         const excel::Variant value = cell.Value();
         const std::string formula = cell.Formula();
-        const bool is_formula = !formula.empty() && formula[0] == '=' &&
-                                !(value.IsText() && value.AsText() == formula);
+        const bool is_formula =
+            !formula.empty() && formula[0] == '=' && !(value.IsText() && value.AsText() == formula);
         if (value.IsEmpty() && !is_formula) continue;
-        const std::string what = is_formula ? "formula " + formula
-                                            : "value " + excel::ToText(value);
+        const std::string what =
+            is_formula ? "formula " + formula : "value " + excel::ToText(value);
         const std::string place = Place(block.sheet, {r, c, r, c});
         if (std::find(cells.begin(), cells.end(), place + ": " + what) == cells.end()) {
           cells.push_back(place + ": " + what);
@@ -166,8 +166,8 @@ int RunDryRun(WorkbookSession& session, const std::vector<int>& tables) {
     const PreviousBlocks previous(app, on_disk.Book(), t);
     BlockRecorder recorder(session, table_place);
     const int errors_before = session.Ui().Errors();
-    const bool written = lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt,
-                                                      &recorder);
+    const bool written =
+        lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt, &recorder);
     session.Ui().SetPlace({});
     const bool ok = written && session.Ui().Errors() == errors_before;
     if (!ok) ++failed;

@@ -23,8 +23,8 @@ std::optional<excel::Range> ResolveRef(excel::Application& app, const std::strin
   std::optional<excel::Range> range;
   try {
     if (std::optional<excel::ParsedReference> parsed = excel::ParseReference(ref)) {
-      excel::Worksheet* sheet = parsed->sheet ? book.GetWorksheets().Find(*parsed->sheet)
-                                              : book.ActiveSheet();
+      excel::Worksheet* sheet =
+          parsed->sheet ? book.GetWorksheets().Find(*parsed->sheet) : book.ActiveSheet();
       if (sheet == nullptr) {
         Complain("the workbook has no sheet named " + *parsed->sheet + " (in " + ref + ")");
         return std::nullopt;

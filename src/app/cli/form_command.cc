@@ -19,7 +19,8 @@ int RunForm(const FormOptions& options) {
   std::string script_text;
   if (!options.script.empty()) {
     if (options.script == "-") {
-      script_text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+      script_text.assign(std::istreambuf_iterator<char>(std::cin),
+                         std::istreambuf_iterator<char>());
     } else {
       std::ifstream in(options.script, std::ios::binary);
       if (!in) {
@@ -52,16 +53,17 @@ int RunForm(const FormOptions& options) {
     }
     ++first_form_line;
   }
-  FormScriptUi ui(app, std::vector<ScriptLine>(lines.begin() + static_cast<long>(first_form_line),
-                                                lines.end()),
-                  options.dump);
+  FormScriptUi ui(
+      app, std::vector<ScriptLine>(lines.begin() + static_cast<long>(first_form_line), lines.end()),
+      options.dump);
   app.SetUi(&ui);
   lumora::editor::ShowFormLumora(app);
   app.SetUi(&session.Ui());
   if (!ui.Failure().empty()) {
     Complain("script " + ui.Failure());
     if (!options.keep_partial) {
-      Complain("not saved: the script stopped; the workbook is unchanged (--keep-partial saves anyway)");
+      Complain(
+          "not saved: the script stopped; the workbook is unchanged (--keep-partial saves anyway)");
       return kExitReported;
     }
   }

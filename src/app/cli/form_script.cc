@@ -29,10 +29,18 @@ struct Verb {
   bool rest;
 };
 constexpr Verb kVerbs[] = {
-    {"select", true, false}, {"click", true, false},     {"type", true, false},
-    {"choose", true, true},  {"tick", true, true},       {"untick", true, true},
-    {"tab", true, true},     {"answer", true, false},    {"names", true, false},
-    {"connection", false, true}, {"connection-cancel", false, false}, {"close", false, false},
+    {"select", true, false},
+    {"click", true, false},
+    {"type", true, false},
+    {"choose", true, true},
+    {"tick", true, true},
+    {"untick", true, true},
+    {"tab", true, true},
+    {"answer", true, false},
+    {"names", true, false},
+    {"connection", false, true},
+    {"connection-cancel", false, false},
+    {"close", false, false},
     {"show", true, false},
 };
 
@@ -280,13 +288,16 @@ void FormScriptUi::Run(const ScriptLine& line, forms::UserActions& act) {
     act.ChooseTab(line.control, ItemOf(act, line));
   } else if (verb == "answer") {
     const std::string& a = line.control;
-    answers_.push_back(a == "ok" ? excel::msgbox::kOk : a == "cancel" ? excel::msgbox::kCancel
-                       : a == "yes" ? excel::msgbox::kYes : excel::msgbox::kNo);
+    answers_.push_back(a == "ok"       ? excel::msgbox::kOk
+                       : a == "cancel" ? excel::msgbox::kCancel
+                       : a == "yes"    ? excel::msgbox::kYes
+                                       : excel::msgbox::kNo);
   } else if (verb == "names") {
     if (line.control == "add") {
       auto [name, reference] = FirstWord(line.rest);
-      pending_name_edits_.push_back(
-          [name = name, reference = reference](excel::Names& names) { names.Add(name, reference); });
+      pending_name_edits_.push_back([name = name, reference = reference](excel::Names& names) {
+        names.Add(name, reference);
+      });
     } else if (line.control == "delete") {
       std::string name = line.rest;
       pending_name_edits_.push_back([name](excel::Names& names) {

@@ -68,9 +68,9 @@ bool IsPreFormLine(const ScriptLine& line);
 void RunSelect(platform::excel::Application& app, const ScriptLine& line);
 
 // The UI services of `lumora form`: prints every message as "[title] text" on stdout (the
-// untitled ones as "[Lumora]", carriage returns as line breaks), answers from the script, and when the form is shown runs
-// the script's lines on it through the user-action surface, then prints the control tree
-// with its state when asked.
+// untitled ones as "[Lumora]", carriage returns as line breaks), answers from the script, and when
+// the form is shown runs the script's lines on it through the user-action surface, then prints the
+// control tree with its state when asked.
 class FormScriptUi : public platform::excel::UiServices {
  public:
   FormScriptUi(platform::excel::Application& app, std::vector<ScriptLine> lines, bool dump)
@@ -101,7 +101,8 @@ class FormScriptUi : public platform::excel::UiServices {
   std::string failure_;
   std::deque<int> answers_;
   std::vector<std::function<void(platform::excel::Names&)>> pending_name_edits_;
-  std::deque<std::optional<std::vector<std::function<void(platform::excel::Names&)>>>> name_dialogs_;
+  std::deque<std::optional<std::vector<std::function<void(platform::excel::Names&)>>>>
+      name_dialogs_;
   std::deque<std::optional<std::string>> connections_;
 };
 

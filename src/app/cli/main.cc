@@ -1,13 +1,12 @@
 // The lumora command: refresh a workbook's tables, preview a query, list the tables, or run
 // SQL on a workbook, headless.
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <map>
-#include <vector>
 #include <new>
+#include <vector>
 
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
@@ -135,7 +134,8 @@ int Run(int argc, char** argv) {
       "sql", "Run SQL on the workbook's sheets and names (first row as field names).");
   sql_cmd->add_option("book", sql.book, "The workbook (.xlsx)")->required();
   sql_cmd->add_option("query", sql.sql, "The SELECT statement (- reads it from standard input)");
-  sql_cmd->add_option("--file,-F", sql.sql_file, "Read the statement from this file (- for standard input)");
+  sql_cmd->add_option("--file,-F", sql.sql_file,
+                      "Read the statement from this file (- for standard input)");
   AddRecordOptions(sql_cmd, &sql.format, &sql.dates);
 
   CheckOptions check;
@@ -143,7 +143,7 @@ int Run(int argc, char** argv) {
       "check", "Report every problem of the configuration a refresh would meet; writes nothing.");
   check_cmd->add_option("book", check.book, "The workbook (.xlsx)")->required();
   check_cmd->add_flag("--connect", check.connect,
-                     "Also open every connection a query uses and prepare its queries there");
+                      "Also open every connection a query uses and prepare its queries there");
   AddChoice<OutputFormat>(check_cmd, "--format,-f", &check.format,
                           {{"table", OutputFormat::Table}, {"json", OutputFormat::Json}},
                           "table (a line a problem) or json");
@@ -152,7 +152,8 @@ int Run(int argc, char** argv) {
   auto* form_cmd = cli.add_subcommand(
       "form", "Open the configuration form headless, replay a script of a person's actions, save.");
   form_cmd->add_option("book", form.book, "The workbook (.xlsx)")->required();
-  form_cmd->add_option("--script,-s", form.script, "The actions, one a line (- reads standard input)");
+  form_cmd->add_option("--script,-s", form.script,
+                       "The actions, one a line (- reads standard input)");
   form_cmd->add_option("--output,-o", form.output, "Where to save (default: the workbook itself)");
   form_cmd->add_flag("--dump", form.dump, "Print the form's controls and their state at the end");
   form_cmd->add_flag("--keep-partial", form.keep_partial, "Save even after an error");
@@ -160,9 +161,10 @@ int Run(int argc, char** argv) {
 
   EditOptions edit;
   std::vector<std::string> edit_selects, edit_sets;
-  auto* edit_cmd = cli.add_subcommand(
-      "edit", "Replay a user's selections and typing in the workbook, with the add-in's "
-              "interactive tables and menus reacting, and save it.");
+  auto* edit_cmd =
+      cli.add_subcommand("edit",
+                         "Replay a user's selections and typing in the workbook, with the add-in's "
+                         "interactive tables and menus reacting, and save it.");
   edit_cmd->add_option("book", edit.book, "The workbook (.xlsx)")->required();
   auto* edit_select = edit_cmd->add_option(
       "--select", edit_selects,
@@ -173,7 +175,8 @@ int Run(int argc, char** argv) {
       "Type VALUE into REF, given as REF=VALUE (numbers, dd.mm.yyyy dates, texts): raises the "
       "change event");
   for (auto* option : {edit_select, edit_set}) {
-    option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    option->expected(1)->allow_extra_args(false)->multi_option_policy(
+        CLI::MultiOptionPolicy::TakeAll);
   }
   edit_cmd->add_option("--output,-o", edit.output,
                        "Where to save the result (default: the workbook itself)");

@@ -95,8 +95,8 @@ int RunPreview(const PreviewOptions& options) {
   try {
     for (platform::adodb::Recordset& rs = *ado.Recordset; !rs.Eof(); rs.MoveNext()) ++total;
   } catch (const platform::adodb::AdoError& e) {
-    ReportError(std::string("the records after the first ") +
-                    std::to_string(rows->records.size()) + " could not be counted: " + e.what(),
+    ReportError(std::string("the records after the first ") + std::to_string(rows->records.size()) +
+                    " could not be counted: " + e.what(),
                 place);
     return kExitFailed;
   }

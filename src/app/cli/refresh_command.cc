@@ -77,8 +77,8 @@ std::string QueryNameForMessages(excel::Application& app, int table, int query) 
 // Why the table's destination name, when it exists, cannot take the table: it refers to
 // #REF!, to a sheet that is gone, or to a single row. Empty otherwise.
 std::string NameTrouble(excel::Application& app, int table) {
-  const std::string address = excel::ToText(
-      config::ReadSetting(app, excel::Variant(table), config::kAddressColumn));
+  const std::string address =
+      excel::ToText(config::ReadSetting(app, excel::Variant(table), config::kAddressColumn));
   if (address.empty() || address.find('$') != std::string::npos) return "";
   excel::Name* name = app.ActiveWorkbook()->GetNames().Find(address);
   if (name == nullptr) return "";
@@ -158,7 +158,8 @@ int RunRefresh(const RefreshOptions& options) {
     session.Ui().SetPlace(table_place);
     session.Ui().SetNameTrouble(NameTrouble(app, t));
     PlaceTracker tracker(session, table_place, progress);
-    const bool written = lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt, &tracker);
+    const bool written =
+        lumora::output::RefreshTable(app, excel::Variant(t), std::nullopt, &tracker);
     session.Ui().SetPlace({});
     const bool ok = written && session.Ui().Errors() == errors_before;
     if (!ok) failed.push_back(std::to_string(t) + " " + Quoted(table_place.table_name));

@@ -95,11 +95,21 @@ std::string RowWriter::JsonString(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : ValidUtf8(text)) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char buf[8];
@@ -145,7 +155,8 @@ void RowWriter::Begin(const std::vector<std::string>& fields) {
     keys_.push_back(JsonString(key));
   }
   if (format_ == OutputFormat::Csv) {
-    for (size_t i = 0; i < fields_.size(); ++i) out_ << (i ? "," : "") << CsvField(ValidUtf8(fields_[i]));
+    for (size_t i = 0; i < fields_.size(); ++i)
+      out_ << (i ? "," : "") << CsvField(ValidUtf8(fields_[i]));
     out_ << "\n";
   } else if (format_ == OutputFormat::Json) {
     out_ << "[";
@@ -161,7 +172,8 @@ void RowWriter::Record(const std::vector<excel::Variant>& values) {
   auto value = [&values](size_t i) { return i < values.size() ? values[i] : excel::Variant(); };
   switch (format_) {
     case OutputFormat::Csv:
-      for (size_t i = 0; i < fields_.size(); ++i) out_ << (i ? "," : "") << CsvField(Text(value(i)));
+      for (size_t i = 0; i < fields_.size(); ++i)
+        out_ << (i ? "," : "") << CsvField(Text(value(i)));
       out_ << "\n";
       break;
     case OutputFormat::Json:

@@ -65,8 +65,7 @@ int RunSql(const SqlOptions& options) {
     return kExitUnusable;
   }
   std::error_code ec;
-  const std::string path =
-      std::filesystem::absolute(options.book, ec).lexically_normal().string();
+  const std::string path = std::filesystem::absolute(options.book, ec).lexically_normal().string();
   if (std::string reason = UnusableBookReason(options.book); !reason.empty()) {
     ReportError(options.book + ": " + reason);
     return kExitUnusable;

@@ -91,7 +91,8 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-void PrintListing(std::ostream& out, const std::string& book, const std::vector<TableListing>& tables) {
+void PrintListing(std::ostream& out, const std::string& book,
+                  const std::vector<TableListing>& tables) {
   out << tables.size() << " table(s) in " << book << "\n";
   for (const TableListing& t : tables) {
     out << "\n" << t.number << ". " << t.name << "\n   output: " << t.mode;
@@ -105,7 +106,8 @@ void PrintListing(std::ostream& out, const std::string& book, const std::vector<
       out << "   " << q.number << " " << (q.active ? "[active]  " : "[inactive]") << " " << q.name
           << " on " << (q.source.empty() ? "the workbook" : "connection " + q.source)
           << (q.header ? " (first row as field names)" : "");
-      if (!q.destination.empty()) out << " -> " << q.destination << (q.clear ? " (cleared)" : " (appended)");
+      if (!q.destination.empty())
+        out << " -> " << q.destination << (q.clear ? " (cleared)" : " (appended)");
       if (q.attach) out << ", attached to the right";
       if (q.horizontal) out << ", horizontal";
       if (q.distinct) out << ", distinct";
@@ -117,7 +119,8 @@ void PrintListing(std::ostream& out, const std::string& book, const std::vector<
 
 std::string Bool(bool b) { return b ? "true" : "false"; }
 
-void PrintJson(std::ostream& out, const std::string& book, const std::vector<TableListing>& tables) {
+void PrintJson(std::ostream& out, const std::string& book,
+               const std::vector<TableListing>& tables) {
   auto str = [](const std::string& s) { return RowWriter::JsonString(s); };
   out << "{\"book\": " << str(book) << ", \"tables\": [";
   for (size_t i = 0; i < tables.size(); ++i) {
@@ -129,8 +132,9 @@ void PrintJson(std::ostream& out, const std::string& book, const std::vector<Tab
         << ", \"caption\": " << str(t.caption) << ", \"queries\": [";
     for (size_t k = 0; k < t.queries.size(); ++k) {
       const QueryListing& q = t.queries[k];
-      out << (k ? ",\n   " : "\n   ") << "{\"number\": " << q.number << ", \"name\": " << str(q.name)
-          << ", \"active\": " << Bool(q.active) << ", \"manual\": " << Bool(q.manual)
+      out << (k ? ",\n   " : "\n   ") << "{\"number\": " << q.number
+          << ", \"name\": " << str(q.name) << ", \"active\": " << Bool(q.active)
+          << ", \"manual\": " << Bool(q.manual)
           << ", \"connection\": " << (q.source.empty() ? "null" : str(q.source))
           << ", \"first_row_names\": " << Bool(q.header)
           << ", \"destination\": " << (q.destination.empty() ? "null" : str(q.destination))

@@ -85,13 +85,12 @@ int WorkbookSession::ResolveTable(const std::string& reference) {
     return 0;
   }
   int count = lumora::config::TableCount(app_);
-  bool digits = !reference.empty() &&
-                reference.find_first_not_of("0123456789") == std::string::npos;
+  bool digits =
+      !reference.empty() && reference.find_first_not_of("0123456789") == std::string::npos;
   if (digits) {
     int n = reference.size() > 6 ? -1 : std::stoi(reference);
     if (n >= 1 && n <= count) return n;
-    Complain("the workbook has no table " + reference + " (it has " + std::to_string(count) +
-             ")");
+    Complain("the workbook has no table " + reference + " (it has " + std::to_string(count) + ")");
     return 0;
   }
   int n = lumora::config::FindTable(app_, reference);

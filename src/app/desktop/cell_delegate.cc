@@ -20,9 +20,14 @@ void DrawSide(QPainter* p, const xlsx::BorderSide& side, QPointF a, QPointF b) {
   QPen pen(QColor::fromRgb(static_cast<QRgb>(side.rgb)));
   pen.setWidth(side.pattern == xlsx::BorderSide::Pattern::Double ? 1 : side.width);
   switch (side.pattern) {
-    case xlsx::BorderSide::Pattern::Solid: break;
-    case xlsx::BorderSide::Pattern::Dashed: pen.setStyle(Qt::DashLine); break;
-    case xlsx::BorderSide::Pattern::Dotted: pen.setStyle(Qt::DotLine); break;
+    case xlsx::BorderSide::Pattern::Solid:
+      break;
+    case xlsx::BorderSide::Pattern::Dashed:
+      pen.setStyle(Qt::DashLine);
+      break;
+    case xlsx::BorderSide::Pattern::Dotted:
+      pen.setStyle(Qt::DotLine);
+      break;
     case xlsx::BorderSide::Pattern::Double: {
       p->setPen(pen);
       bool horizontal = a.y() == b.y();
@@ -63,31 +68,47 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const CellPaint& look = *view.paint;
   const QRect r = option.rect;
   // A text running on over its empty neighbours is drawn by the grid after the cells.
-  bool spills = !view.text.empty() && option.rect.height() > 0 &&
-                static_cast<const QTableView*>(option.widget)->columnSpan(index.row(), index.column()) == 1 &&
-                static_cast<const QTableView*>(option.widget)->rowSpan(index.row(), index.column()) == 1 &&
-                model_->Overflows(index.row() + 1, index.column() + 1, view, r.width() + 1);
+  bool spills =
+      !view.text.empty() && option.rect.height() > 0 &&
+      static_cast<const QTableView*>(option.widget)->columnSpan(index.row(), index.column()) == 1 &&
+      static_cast<const QTableView*>(option.widget)->rowSpan(index.row(), index.column()) == 1 &&
+      model_->Overflows(index.row() + 1, index.column() + 1, view, r.width() + 1);
   painter->save();
   painter->fillRect(r, look.has_fill ? look.fill : QColor(Qt::white));
 
   if (!view.text.empty() && !spills) {
-    QString text = Drawable(view.text, look.wrap,
-                            MaxVisibleCharacters(r.width(), r.height(), look.metrics.height(), look.wrap));
+    QString text =
+        Drawable(view.text, look.wrap,
+                 MaxVisibleCharacters(r.width(), r.height(), look.metrics.height(), look.wrap));
     int flags = 0;
     switch (look.horizontal) {
       case xlsx::HorizontalAlign::General:
-        flags |= view.right_aligned ? Qt::AlignRight : view.centered ? Qt::AlignHCenter : Qt::AlignLeft;
+        flags |= view.right_aligned ? Qt::AlignRight
+                 : view.centered    ? Qt::AlignHCenter
+                                    : Qt::AlignLeft;
         break;
       case xlsx::HorizontalAlign::Left:
       case xlsx::HorizontalAlign::Fill:
-      case xlsx::HorizontalAlign::Justify: flags |= Qt::AlignLeft; break;
-      case xlsx::HorizontalAlign::Center: flags |= Qt::AlignHCenter; break;
-      case xlsx::HorizontalAlign::Right: flags |= Qt::AlignRight; break;
+      case xlsx::HorizontalAlign::Justify:
+        flags |= Qt::AlignLeft;
+        break;
+      case xlsx::HorizontalAlign::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+      case xlsx::HorizontalAlign::Right:
+        flags |= Qt::AlignRight;
+        break;
     }
     switch (look.vertical) {
-      case xlsx::VerticalAlign::Bottom: flags |= Qt::AlignBottom; break;
-      case xlsx::VerticalAlign::Center: flags |= Qt::AlignVCenter; break;
-      case xlsx::VerticalAlign::Top: flags |= Qt::AlignTop; break;
+      case xlsx::VerticalAlign::Bottom:
+        flags |= Qt::AlignBottom;
+        break;
+      case xlsx::VerticalAlign::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+      case xlsx::VerticalAlign::Top:
+        flags |= Qt::AlignTop;
+        break;
     }
     if (look.wrap) flags |= Qt::TextWordWrap;
     QRect text_rect = r.adjusted(3 + look.indent * 9, 1, -3, -1);
@@ -95,7 +116,8 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // A number too wide for its cell shows as "#", as in the host.
     if (view.right_aligned && look.horizontal == xlsx::HorizontalAlign::General &&
         model_->Looks().TextWidth(text, look) > text_rect.width()) {
-      int hashes = std::max(1, text_rect.width() / std::max(1, look.metrics.horizontalAdvance('#')));
+      int hashes =
+          std::max(1, text_rect.width() / std::max(1, look.metrics.horizontalAdvance('#')));
       text = QString(hashes, QLatin1Char('#'));
     }
     painter->setPen(look.text);
@@ -152,4 +174,3 @@ void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 }
 
 }  // namespace app::desktop
-

@@ -16,17 +16,31 @@ QColor Rgb(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFF
 xlsx::BorderSide SideOf(const excel::BorderLine& line) {
   xlsx::BorderSide side;
   switch (line.style) {
-    case excel::LineStyle::None: return side;
-    case excel::LineStyle::Continuous: break;
-    case excel::LineStyle::Dash: side.pattern = xlsx::BorderSide::Pattern::Dashed; break;
-    case excel::LineStyle::Dot: side.pattern = xlsx::BorderSide::Pattern::Dotted; break;
-    case excel::LineStyle::Double: side.pattern = xlsx::BorderSide::Pattern::Double; break;
+    case excel::LineStyle::None:
+      return side;
+    case excel::LineStyle::Continuous:
+      break;
+    case excel::LineStyle::Dash:
+      side.pattern = xlsx::BorderSide::Pattern::Dashed;
+      break;
+    case excel::LineStyle::Dot:
+      side.pattern = xlsx::BorderSide::Pattern::Dotted;
+      break;
+    case excel::LineStyle::Double:
+      side.pattern = xlsx::BorderSide::Pattern::Double;
+      break;
   }
   switch (line.weight) {
     case excel::BorderWeight::Hairline:
-    case excel::BorderWeight::Thin: side.width = 1; break;
-    case excel::BorderWeight::Medium: side.width = 2; break;
-    case excel::BorderWeight::Thick: side.width = 3; break;
+    case excel::BorderWeight::Thin:
+      side.width = 1;
+      break;
+    case excel::BorderWeight::Medium:
+      side.width = 2;
+      break;
+    case excel::BorderWeight::Thick:
+      side.width = 3;
+      break;
   }
   if (side.pattern == xlsx::BorderSide::Pattern::Double) side.width = 3;
   return side;

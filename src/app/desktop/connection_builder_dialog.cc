@@ -201,7 +201,8 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
   pairs_layout->addWidget(pairs_, 1);
   pairs_layout->addLayout(pair_buttons);
 
-  rest_label_ = new QLabel("Эту часть строки не удалось разобрать; она сохраняется как есть:", this);
+  rest_label_ =
+      new QLabel("Эту часть строки не удалось разобрать; она сохраняется как есть:", this);
   rest_label_->setWordWrap(true);
   rest_ = Line("restEdit", this);
 
@@ -242,9 +243,8 @@ ConnectionBuilderDialog::ConnectionBuilderDialog(const std::optional<std::string
   ShowKind(shown_kind_);
   resize(580, sizeHint().height());
 
-  connect(odbc_kind_, &QRadioButton::toggled, this, [this](bool on) {
-    ShowKind(on ? ConnectionKind::Odbc : ConnectionKind::Workbook);
-  });
+  connect(odbc_kind_, &QRadioButton::toggled, this,
+          [this](bool on) { ShowKind(on ? ConnectionKind::Odbc : ConnectionKind::Workbook); });
   for (QLineEdit* line : {server_, port_, database_, user_, password_, file_, rest_}) {
     connect(line, &QLineEdit::textChanged, this, &ConnectionBuilderDialog::UpdatePreview);
   }
@@ -459,8 +459,9 @@ void ConnectionBuilderDialog::accept() {
   }
   if (problem.empty() && text.empty()) problem = "Укажите драйвер или источник данных (DSN).";
   if (problem.empty() && text.find_first_of(",^") != std::string::npos) {
-    problem = "Строка соединения содержит «,» или «^». Список соединений книги разделяет ими "
-              "записи, и такая строка была бы прочитана неверно. Уберите эти символы.";
+    problem =
+        "Строка соединения содержит «,» или «^». Список соединений книги разделяет ими "
+        "записи, и такая строка была бы прочитана неверно. Уберите эти символы.";
   }
   if (!problem.empty()) {
     ui_->MsgBox(problem, msgbox::kExclamation, kTitle);

@@ -65,8 +65,9 @@ DefineNameDialog::DefineNameDialog(excel::Application& app, excel::Names& names,
   grid->addLayout(buttons, 1, 1, 7, 1);
 
   if (std::optional<excel::Range> selection = app_->Selection()) {
-    refers_to_->setText(QString::fromStdString(
-        "=" + excel::QuoteSheetName(selection->GetWorksheet().Name()) + "!" + selection->Address()));
+    refers_to_->setText(
+        QString::fromStdString("=" + excel::QuoteSheetName(selection->GetWorksheet().Name()) + "!" +
+                               selection->Address()));
   }
   Reload({});
 }
@@ -77,8 +78,8 @@ void DefineNameDialog::Reload(const QString& select) {
   for (int i = 1; i <= names.Count(); ++i) {
     const excel::Name& name = names.Item(i);
     if (!name.Visible()) continue;  // the host lists hidden names nowhere
-    auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(name.GetName()),
-                                             QString::fromStdString(name.RefersTo())});
+    auto* item = new QTreeWidgetItem(
+        list_, {QString::fromStdString(name.GetName()), QString::fromStdString(name.RefersTo())});
     if (item->text(0).compare(select, Qt::CaseInsensitive) == 0) list_->setCurrentItem(item);
   }
 }
@@ -102,8 +103,8 @@ bool DefineNameDialog::AddFromFields() {
   try {
     (*names_).Add(name, refers_to);
   } catch (const std::exception& e) {
-    ui_->MsgBox(std::string("Имя или ссылка не подходят.\n") + e.what(),
-                excel::msgbox::kCritical, "Присвоение имени");
+    ui_->MsgBox(std::string("Имя или ссылка не подходят.\n") + e.what(), excel::msgbox::kCritical,
+                "Присвоение имени");
     return false;
   }
   Reload(QString::fromStdString(name));

@@ -20,7 +20,9 @@ FormListModel::FormListModel(const forms::ListControl& list, QObject* parent)
   columns_ = list.ColumnCount();
 }
 
-int FormListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int FormListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
 
 int FormListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : columns_;
@@ -88,16 +90,31 @@ void FormListView::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 void FormListView::keyPressEvent(QKeyEvent* event) {
   CursorAction action;
   switch (event->key()) {
-    case Qt::Key_Up: action = MoveUp; break;
-    case Qt::Key_Down: action = MoveDown; break;
-    case Qt::Key_PageUp: action = MovePageUp; break;
-    case Qt::Key_PageDown: action = MovePageDown; break;
-    case Qt::Key_Home: action = MoveHome; break;
-    case Qt::Key_End: action = MoveEnd; break;
+    case Qt::Key_Up:
+      action = MoveUp;
+      break;
+    case Qt::Key_Down:
+      action = MoveDown;
+      break;
+    case Qt::Key_PageUp:
+      action = MovePageUp;
+      break;
+    case Qt::Key_PageDown:
+      action = MovePageDown;
+      break;
+    case Qt::Key_Home:
+      action = MoveHome;
+      break;
+    case Qt::Key_End:
+      action = MoveEnd;
+      break;
     case Qt::Key_Space:
-      if (currentIndex().isValid() && RowPressed) RowPressed(currentIndex().row(), event->modifiers(), true);
+      if (currentIndex().isValid() && RowPressed)
+        RowPressed(currentIndex().row(), event->modifiers(), true);
       return;
-    default: QTreeView::keyPressEvent(event); return;
+    default:
+      QTreeView::keyPressEvent(event);
+      return;
   }
   QModelIndex next = moveCursor(action, event->modifiers());
   if (next.isValid() && RowPressed) RowPressed(next.row(), event->modifiers(), false);

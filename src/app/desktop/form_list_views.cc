@@ -34,7 +34,9 @@ class ListBoxView : public ControlView {
         view_(new FormListView(area)),
         model_(new FormListModel(list_, view_)) {
     view_->setModel(model_);
-    view_->RowPressed = [this](int row, Qt::KeyboardModifiers mods, bool toggle) { Pressed(row, mods, toggle); };
+    view_->RowPressed = [this](int row, Qt::KeyboardModifiers mods, bool toggle) {
+      Pressed(row, mods, toggle);
+    };
   }
   QWidget* Widget() const override { return view_; }
 
@@ -57,7 +59,9 @@ class ListBoxView : public ControlView {
     int rows = list_.ListCount();
     int columns = model_->columnCount() - 1;
     if (list_.GetMultiSelect() == forms::MultiSelect::Single) {
-      if (list_.ListIndex() >= 0) selection.select(model_->index(list_.ListIndex(), 0), model_->index(list_.ListIndex(), columns));
+      if (list_.ListIndex() >= 0)
+        selection.select(model_->index(list_.ListIndex(), 0),
+                         model_->index(list_.ListIndex(), columns));
     } else {
       for (int r = 0; r < rows; ++r) {
         if (!list_.Selected(r)) continue;
@@ -147,7 +151,8 @@ class ComboBoxView : public ControlView {
       }
       shown_ = combo_box_.Text();
     } else {
-      combo_->setPlaceholderText(combo_box_.ListIndex() < 0 ? QString::fromStdString(combo_box_.Text()) : QString());
+      combo_->setPlaceholderText(
+          combo_box_.ListIndex() < 0 ? QString::fromStdString(combo_box_.Text()) : QString());
     }
   }
 
@@ -161,11 +166,13 @@ class ComboBoxView : public ControlView {
 
 }  // namespace
 
-std::unique_ptr<ControlView> MakeListBoxView(forms::Control& control, FormDialog& dialog, QWidget* area) {
+std::unique_ptr<ControlView> MakeListBoxView(forms::Control& control, FormDialog& dialog,
+                                             QWidget* area) {
   return std::make_unique<ListBoxView>(control, dialog, area);
 }
 
-std::unique_ptr<ControlView> MakeComboBoxView(forms::Control& control, FormDialog& dialog, QWidget* area) {
+std::unique_ptr<ControlView> MakeComboBoxView(forms::Control& control, FormDialog& dialog,
+                                              QWidget* area) {
   return std::make_unique<ComboBoxView>(control, dialog, area);
 }
 

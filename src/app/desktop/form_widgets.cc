@@ -51,7 +51,8 @@ class FocusOutFilter : public QObject {
 // A caption, or a thin separator line when it has no caption and about one point of height.
 class LabelView : public ControlView {
  public:
-  LabelView(forms::Control& control, FormDialog& dialog, QWidget* area) : ControlView(control, dialog) {
+  LabelView(forms::Control& control, FormDialog& dialog, QWidget* area)
+      : ControlView(control, dialog) {
     if (control.Caption().empty() && control.Height() <= 2) {
       auto* line = new QFrame(area);
       line->setFrameShape(QFrame::HLine);
@@ -95,7 +96,8 @@ class FrameView : public ControlView {
     // The host draws the caption on the top border and starts the inside just below it;
     // the controls' positions count from there.
     int top = box_->fontMetrics().height();
-    inside_->setGeometry(2, top, std::max(box_->width() - 4, 0), std::max(box_->height() - top - 2, 0));
+    inside_->setGeometry(2, top, std::max(box_->width() - 4, 0),
+                         std::max(box_->height() - top - 2, 0));
   }
   void SyncValue() override { box_->setTitle(Q(control_.Caption())); }
 
@@ -109,9 +111,8 @@ class CommandButtonView : public ControlView {
   CommandButtonView(forms::Control& control, FormDialog& dialog, QWidget* area)
       : ControlView(control, dialog), button_(new QPushButton(area)) {
     button_->setAutoDefault(false);  // Enter in a text box commits it and presses nothing
-    QObject::connect(button_, &QPushButton::clicked, [this] {
-      Act([this](forms::UserActions& a) { a.Click(control_.Name()); });
-    });
+    QObject::connect(button_, &QPushButton::clicked,
+                     [this] { Act([this](forms::UserActions& a) { a.Click(control_.Name()); }); });
   }
   QWidget* Widget() const override { return button_; }
 
@@ -126,7 +127,8 @@ class CommandButtonView : public ControlView {
 // by itself (the model's group is), and a refused or reverted click is drawn back.
 class ToggleView : public ControlView {
  public:
-  ToggleView(forms::Control& control, FormDialog& dialog, QWidget* area) : ControlView(control, dialog) {
+  ToggleView(forms::Control& control, FormDialog& dialog, QWidget* area)
+      : ControlView(control, dialog) {
     if (control.Kind() == forms::ControlKind::OptionButton) {
       auto* radio = new QRadioButton(area);
       radio->setAutoExclusive(false);
@@ -134,9 +136,8 @@ class ToggleView : public ControlView {
     } else {
       button_ = new QCheckBox(area);
     }
-    QObject::connect(button_, &QAbstractButton::clicked, [this] {
-      Act([this](forms::UserActions& a) { a.Click(control_.Name()); });
-    });
+    QObject::connect(button_, &QAbstractButton::clicked,
+                     [this] { Act([this](forms::UserActions& a) { a.Click(control_.Name()); }); });
   }
   QWidget* Widget() const override { return button_; }
 
@@ -184,7 +185,8 @@ class TextBoxView : public ControlView {
       auto bars = static_cast<int>(box_.GetScrollBars());
       bool horizontal = (bars & static_cast<int>(forms::ScrollBars::Horizontal)) != 0;
       bool vertical = (bars & static_cast<int>(forms::ScrollBars::Vertical)) != 0;
-      plain_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+      plain_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded
+                                                      : Qt::ScrollBarAlwaysOff);
       plain_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       plain_->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     } else {
@@ -271,7 +273,9 @@ class PageView : public ControlView {
 class TabStripView : public ControlView {
  public:
   TabStripView(forms::Control& control, FormDialog& dialog, QWidget* area)
-      : ControlView(control, dialog), strip_(static_cast<forms::TabStrip&>(control)), bar_(new QTabBar(area)) {
+      : ControlView(control, dialog),
+        strip_(static_cast<forms::TabStrip&>(control)),
+        bar_(new QTabBar(area)) {
     bar_->setUsesScrollButtons(true);
     bar_->setExpanding(false);
     bar_->setDrawBase(false);
@@ -342,19 +346,29 @@ std::unique_ptr<ControlView> MakeControlView(forms::Control& control, ControlVie
                                              FormDialog& dialog) {
   QWidget* area = parent != nullptr ? parent->ChildArea() : &dialog;
   switch (control.Kind()) {
-    case forms::ControlKind::Label: return std::make_unique<LabelView>(control, dialog, area);
-    case forms::ControlKind::Frame: return std::make_unique<FrameView>(control, dialog, area);
-    case forms::ControlKind::TextBox: return std::make_unique<TextBoxView>(control, dialog, area);
+    case forms::ControlKind::Label:
+      return std::make_unique<LabelView>(control, dialog, area);
+    case forms::ControlKind::Frame:
+      return std::make_unique<FrameView>(control, dialog, area);
+    case forms::ControlKind::TextBox:
+      return std::make_unique<TextBoxView>(control, dialog, area);
     case forms::ControlKind::CheckBox:
-    case forms::ControlKind::OptionButton: return std::make_unique<ToggleView>(control, dialog, area);
-    case forms::ControlKind::CommandButton: return std::make_unique<CommandButtonView>(control, dialog, area);
-    case forms::ControlKind::ListBox: return MakeListBoxView(control, dialog, area);
-    case forms::ControlKind::ComboBox: return MakeComboBoxView(control, dialog, area);
-    case forms::ControlKind::MultiPage: return std::make_unique<MultiPageView>(control, dialog, area);
+    case forms::ControlKind::OptionButton:
+      return std::make_unique<ToggleView>(control, dialog, area);
+    case forms::ControlKind::CommandButton:
+      return std::make_unique<CommandButtonView>(control, dialog, area);
+    case forms::ControlKind::ListBox:
+      return MakeListBoxView(control, dialog, area);
+    case forms::ControlKind::ComboBox:
+      return MakeComboBoxView(control, dialog, area);
+    case forms::ControlKind::MultiPage:
+      return std::make_unique<MultiPageView>(control, dialog, area);
     case forms::ControlKind::Page:
       return std::make_unique<PageView>(control, dialog, static_cast<MultiPageView&>(*parent));
-    case forms::ControlKind::TabStrip: return std::make_unique<TabStripView>(control, dialog, area);
-    case forms::ControlKind::UserForm: break;
+    case forms::ControlKind::TabStrip:
+      return std::make_unique<TabStripView>(control, dialog, area);
+    case forms::ControlKind::UserForm:
+      break;
   }
   return nullptr;  // a form inside a form does not occur: forms are roots
 }

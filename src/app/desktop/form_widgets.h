@@ -51,8 +51,8 @@ class ControlView {
 
 // The view of `control`, its widget placed in `parent`'s child area (the dialog itself for
 // the form's own controls, parent == nullptr). Pages go into their MultiPage's tab widget.
-std::unique_ptr<ControlView> MakeControlView(platform::forms::Control& control,
-                                             ControlView* parent, FormDialog& dialog);
+std::unique_ptr<ControlView> MakeControlView(platform::forms::Control& control, ControlView* parent,
+                                             FormDialog& dialog);
 
 // The Qt font for a form font: the named family when it is installed, else the closest one
 // installed (for Tahoma, a narrow sans serif), at the same point size.

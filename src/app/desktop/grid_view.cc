@@ -1,7 +1,6 @@
 // GridView: layout, keys, selection and the validation drop-down of the cell grid.
 #include "app/desktop/grid_view.h"
 
-#include <utility>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -10,9 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <span>
 #include <QScrollBar>
 #include <QTimer>
+#include <span>
+#include <utility>
 
 #include "app/desktop/cell_delegate.h"
 #include "app/desktop/tsv.h"
@@ -169,7 +169,8 @@ excel::Area GridView::SelectedArea() const {
     }
   }
   // A merged cell is selected whole.
-  if (excel::Worksheet* sheet = model_->Sheet(); sheet != nullptr && area.Rows() == 1 && area.Columns() == 1) {
+  if (excel::Worksheet* sheet = model_->Sheet();
+      sheet != nullptr && area.Rows() == 1 && area.Columns() == 1) {
     if (auto merged = sheet->MergedAreaAt(area.first_row, area.first_column)) area = *merged;
   }
   return area;
@@ -191,16 +192,18 @@ void GridView::ShowModelSelection() {
     return;  // the view shows it already; leave Qt's own anchor alone
   }
   showing_model_selection_ = true;
-  model_->EnsureExtent(std::max(area.last_row == excel::kMaxRows ? 1 : area.last_row, sheet->ActiveCellRow()),
-                       std::max(area.last_column == excel::kMaxColumns ? 1 : area.last_column,
-                                sheet->ActiveCellColumn()));
+  model_->EnsureExtent(
+      std::max(area.last_row == excel::kMaxRows ? 1 : area.last_row, sheet->ActiveCellRow()),
+      std::max(area.last_column == excel::kMaxColumns ? 1 : area.last_column,
+               sheet->ActiveCellColumn()));
   ApplyLayout(false);
   QModelIndex active = model_->index(sheet->ActiveCellRow() - 1, sheet->ActiveCellColumn() - 1);
   int last_row = std::min(area.last_row, model_->rowCount()) - 1;
   int last_column = std::min(area.last_column, model_->columnCount()) - 1;
   QItemSelection selection(model_->index(area.first_row - 1, area.first_column - 1),
                            model_->index(last_row, last_column));
-  if (currentIndex() != active) selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
+  if (currentIndex() != active)
+    selectionModel()->setCurrentIndex(active, QItemSelectionModel::NoUpdate);
   anchor_ = active;
   if (selectionModel()->selection() != selection) {
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -267,11 +270,16 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
   excel::Worksheet* sheet = model_->Sheet();
   if (sheet != nullptr && current.isValid() && (modifiers & Qt::ControlModifier)) {
     switch (action) {
-      case MoveUp: return JumpTarget(current, -1, 0);
-      case MoveDown: return JumpTarget(current, 1, 0);
-      case MoveLeft: return JumpTarget(current, 0, -1);
-      case MoveRight: return JumpTarget(current, 0, 1);
-      case MoveHome: return model_->index(0, 0);
+      case MoveUp:
+        return JumpTarget(current, -1, 0);
+      case MoveDown:
+        return JumpTarget(current, 1, 0);
+      case MoveLeft:
+        return JumpTarget(current, 0, -1);
+      case MoveRight:
+        return JumpTarget(current, 0, 1);
+      case MoveHome:
+        return model_->index(0, 0);
       case MoveEnd: {
         excel::Range used = sheet->UsedRange();
         const excel::Area& a = used.GetArea();
@@ -279,7 +287,8 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         ApplyLayout(false);
         return model_->index(a.last_row - 1, a.last_column - 1);
       }
-      default: break;
+      default:
+        break;
     }
   }
   return QTableView::moveCursor(action, modifiers);
@@ -364,9 +373,11 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // A plain move starts from the active cell, not from the far corner of the selection.
-  static constexpr int kMoves[] = {Qt::Key_Up,   Qt::Key_Down,     Qt::Key_Left,     Qt::Key_Right, Qt::Key_Home,
-                                   Qt::Key_End,  Qt::Key_PageUp,   Qt::Key_PageDown, Qt::Key_Tab,   Qt::Key_Backtab};
-  if (!extending_ && std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves) &&
+  static constexpr int kMoves[] = {Qt::Key_Up,   Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+                                   Qt::Key_Home, Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                                   Qt::Key_Tab,  Qt::Key_Backtab};
+  if (!extending_ &&
+      std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves) &&
       ActiveIndex() != currentIndex()) {
     selectionModel()->setCurrentIndex(ActiveIndex(), QItemSelectionModel::NoUpdate);
   }
@@ -410,10 +421,17 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
   // Enter moves down and Tab moves right without opening the next editor, as in the host.
   QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
   switch (hint) {
-    case QAbstractItemDelegate::SubmitModelCache: MoveBy(1, 0); break;
-    case QAbstractItemDelegate::EditNextItem: MoveBy(0, 1); break;
-    case QAbstractItemDelegate::EditPreviousItem: MoveBy(0, -1); break;
-    default: break;
+    case QAbstractItemDelegate::SubmitModelCache:
+      MoveBy(1, 0);
+      break;
+    case QAbstractItemDelegate::EditNextItem:
+      MoveBy(0, 1);
+      break;
+    case QAbstractItemDelegate::EditPreviousItem:
+      MoveBy(0, -1);
+      break;
+    default:
+      break;
   }
   setFocus();
 }
@@ -435,7 +453,8 @@ void GridView::CopySelection() {
   TextGrid grid;
   for (int r = area.first_row; r <= area.last_row; ++r) {
     auto& row = grid.emplace_back();
-    for (int c = area.first_column; c <= area.last_column; ++c) row.push_back(model_->DisplayText(r, c));
+    for (int c = area.first_column; c <= area.last_column; ++c)
+      row.push_back(model_->DisplayText(r, c));
   }
   QApplication::clipboard()->setText(QString::fromStdString(WriteTsv(grid)));
 }
@@ -452,7 +471,8 @@ void GridView::PasteAtSelection() {
   int last_column = area.first_column + static_cast<int>(width) - 1;
   excel::Application& app = model_->App();
   if (last_row > excel::kMaxRows || last_column > excel::kMaxColumns) {
-    app.Ui().MsgBox("Вставляемые данные не помещаются на лист.", excel::msgbox::kCritical, "Lumora");
+    app.Ui().MsgBox("Вставляемые данные не помещаются на лист.", excel::msgbox::kCritical,
+                    "Lumora");
     return;
   }
   for (const auto& row : grid) {
@@ -567,8 +587,9 @@ void GridView::PaintOverflow() {
   for (int row = first_row; row <= last_row; ++row) {
     if (isRowHidden(row)) continue;
     std::span<const excel::Cell> cells = sheet->Store().RowCells(row + 1);
-    auto it = std::lower_bound(cells.begin(), cells.end(), from_column + 1,
-                               [](const excel::Cell& cell, int column) { return cell.Column() < column; });
+    auto it = std::lower_bound(
+        cells.begin(), cells.end(), from_column + 1,
+        [](const excel::Cell& cell, int column) { return cell.Column() < column; });
     int y = rowViewportPosition(row), height = rowHeight(row);
     for (; it != cells.end() && it->Column() <= last_column + 1; ++it) {
       if (it->Kind() != excel::VariantKind::Text) continue;
@@ -580,8 +601,9 @@ void GridView::PaintOverflow() {
       painter.setFont(view.paint->font);
       // The text can run at most to the screen's right edge: lay out no more than that shows.
       int characters = MaxVisibleCharacters(area.right() - x, height, 0, false);
-      QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(std::min<size_t>(
-                                                             view.text.size(), static_cast<size_t>(characters) * 4)))
+      QString text = QString::fromUtf8(view.text.data(),
+                                       static_cast<qsizetype>(std::min<size_t>(
+                                           view.text.size(), static_cast<size_t>(characters) * 4)))
                          .left(characters);
       text.replace(QLatin1Char('\n'), QLatin1Char(' '));
       int needed = model_->Looks().TextWidth(text, *view.paint) + 6;
@@ -598,11 +620,13 @@ void GridView::PaintOverflow() {
       }
       // Cover the grid lines between the cells (not the one under them), then the text.
       QRect cover(x + width - 1, y, end - (x + width), height - 1);
-      if (cover.width() > 0) painter.fillRect(cover, view.paint->has_fill ? view.paint->fill : QColor(Qt::white));
+      if (cover.width() > 0)
+        painter.fillRect(cover, view.paint->has_fill ? view.paint->fill : QColor(Qt::white));
       QRect text_rect(x + 3, y + 1, end - x - 6, height - 2);
-      int vertical = view.paint->vertical == platform::xlsx::VerticalAlign::Top      ? Qt::AlignTop
-                     : view.paint->vertical == platform::xlsx::VerticalAlign::Center ? Qt::AlignVCenter
-                                                                                     : Qt::AlignBottom;
+      int vertical = view.paint->vertical == platform::xlsx::VerticalAlign::Top ? Qt::AlignTop
+                     : view.paint->vertical == platform::xlsx::VerticalAlign::Center
+                         ? Qt::AlignVCenter
+                         : Qt::AlignBottom;
       painter.setClipRect(QRect(x, y, end - x - 1, height - 1));
       painter.setPen(view.paint->text);
       painter.drawText(text_rect, Qt::AlignLeft | vertical, text);
@@ -611,8 +635,10 @@ void GridView::PaintOverflow() {
     }
   }
   // The active cell's frame stays on top of a text that runs over it.
-  if (drew && sheet->ActiveCellRow() <= model_->rowCount() && sheet->ActiveCellColumn() <= model_->columnCount()) {
-    QRect active = visualRect(model_->index(sheet->ActiveCellRow() - 1, sheet->ActiveCellColumn() - 1));
+  if (drew && sheet->ActiveCellRow() <= model_->rowCount() &&
+      sheet->ActiveCellColumn() <= model_->columnCount()) {
+    QRect active =
+        visualRect(model_->index(sheet->ActiveCellRow() - 1, sheet->ActiveCellColumn() - 1));
     if (active.isValid()) {
       painter.setPen(QPen(QColor(33, 115, 70), 2));
       painter.drawRect(active.adjusted(1, 1, -1, -1));

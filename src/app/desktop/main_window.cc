@@ -7,17 +7,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QKeySequence>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "lumora/host/refresh_commands.h"
 #include "app/desktop/command_bar_menu.h"
+#include "lumora/host/refresh_commands.h"
 #include "platform/excel/events.h"
 #include "platform/excel/names.h"
 #include "platform/excel/reference.h"
@@ -136,31 +136,40 @@ void MainWindow::BuildMenus() {
   menu_ = new CommandBarMenu(app_.GetCommandBars(), *menuBar(), this);
   connect(menu_, &CommandBarMenu::Clicked, this, &MainWindow::SyncFromModel);
   auto file = menu_->AddHostPopup("&Файл");
-  menu_->AddHostButton(*file, "&Открыть...", [this] {
-    QString path = QFileDialog::getOpenFileName(this, "Открытие документа", {},
-                                                "Книги Excel (*.xlsx);;Все файлы (*)");
-    if (!path.isEmpty()) OpenFile(path);
-  }, QKeySequence::Open);
+  menu_->AddHostButton(
+      *file, "&Открыть...",
+      [this] {
+        QString path = QFileDialog::getOpenFileName(this, "Открытие документа", {},
+                                                    "Книги Excel (*.xlsx);;Все файлы (*)");
+        if (!path.isEmpty()) OpenFile(path);
+      },
+      QKeySequence::Open);
   menu_->AddHostButton(*file, "&Закрыть", [this] { CloseWorkbook(); });
-  menu_->AddHostButton(*file, "&Сохранить", [this] { Save(); }, QKeySequence::Save, true);
-  menu_->AddHostButton(*file, "Сохранить &как...", [this] { SaveAs(); }, QKeySequence::SaveAs);
-  menu_->AddHostButton(*file, "В&ыход", [this] { close(); }, QKeySequence::Quit, true);
+  menu_->AddHostButton(
+      *file, "&Сохранить", [this] { Save(); }, QKeySequence::Save, true);
+  menu_->AddHostButton(
+      *file, "Сохранить &как...", [this] { SaveAs(); }, QKeySequence::SaveAs);
+  menu_->AddHostButton(
+      *file, "В&ыход", [this] { close(); }, QKeySequence::Quit, true);
 
   auto edit = menu_->AddHostPopup("&Правка");
-  menu_->AddHostButton(*edit, "&Копировать", [this] { grid_->CopySelection(); }, QKeySequence::Copy);
-  menu_->AddHostButton(*edit, "Вст&авить", [this] { grid_->PasteAtSelection(); }, QKeySequence::Paste);
-  menu_->AddHostButton(*edit, "&Очистить содержимое", [this] { grid_->ClearSelectionContents(); }, {}, true);
+  menu_->AddHostButton(
+      *edit, "&Копировать", [this] { grid_->CopySelection(); }, QKeySequence::Copy);
+  menu_->AddHostButton(
+      *edit, "Вст&авить", [this] { grid_->PasteAtSelection(); }, QKeySequence::Paste);
+  menu_->AddHostButton(
+      *edit, "&Очистить содержимое", [this] { grid_->ClearSelectionContents(); }, {}, true);
 
   auto insert = menu_->AddHostPopup("&Вставка");
   auto names = menu_->AddHostPopup("&Имя", insert.get());
-  menu_->AddHostButton(*names, "&Присвоить...", [this] { DefineName(); },
-                       QKeySequence(Qt::CTRL | Qt::Key_F3));
+  menu_->AddHostButton(
+      *names, "&Присвоить...", [this] { DefineName(); }, QKeySequence(Qt::CTRL | Qt::Key_F3));
 
   auto tools = menu_->AddHostPopup("&Сервис");
   auto macros = menu_->AddHostPopup("&Макрос", tools.get());
   for (const std::string& name : MacroNames()) {
-    menu_->AddHostButton(*macros, name, [this, name] { RunMacro(name); }, {},
-                         name == "RefreshTable1");
+    menu_->AddHostButton(
+        *macros, name, [this, name] { RunMacro(name); }, {}, name == "RefreshTable1");
   }
   menu_->Redraw();
 }
@@ -170,9 +179,7 @@ void MainWindow::ConnectAddIn() {
   menu_->Redraw();
 }
 
-void MainWindow::DisconnectAddIn() {
-  addin_.AddinInstance_OnDisconnection();
-}
+void MainWindow::DisconnectAddIn() { addin_.AddinInstance_OnDisconnection(); }
 
 bool MainWindow::OpenFile(const QString& path) {
   return OpenFile(path, [&] { return platform::xlsx::ReadWorkbookFile(path.toStdString(), app_); });
@@ -301,7 +308,8 @@ std::string MainWindow::NamesSnapshot() const {
   std::string out;
   if (excel::Workbook* book = app_.ActiveWorkbook()) {
     excel::Names& names = book->GetNames();
-    for (int i = 1; i <= names.Count(); ++i) out += names.Item(i).GetName() + names.Item(i).RefersTo() + "\n";
+    for (int i = 1; i <= names.Count(); ++i)
+      out += names.Item(i).GetName() + names.Item(i).RefersTo() + "\n";
   }
   return out;
 }

@@ -11,9 +11,9 @@
 
 #include "app/desktop/command_bar_menu.h"
 #include "app/desktop/grid_view.h"
-#include "lumora/host/add_in_lumora.h"
 #include "app/desktop/qt_ui.h"
 #include "app/desktop/sheet_model.h"
+#include "lumora/host/add_in_lumora.h"
 #include "platform/excel/application.h"
 
 class QComboBox;
@@ -80,7 +80,8 @@ class MainWindow : public QMainWindow {
  private:
   class ChangeSink;
 
-  MainWindow(std::unique_ptr<platform::excel::Application> own_app, platform::excel::Application* shared_app);
+  MainWindow(std::unique_ptr<platform::excel::Application> own_app,
+             platform::excel::Application* shared_app);
 
   void BuildMenus();
   void DisconnectAddIn();

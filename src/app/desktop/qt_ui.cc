@@ -22,11 +22,21 @@ int QtUi::MsgBox(const std::string& prompt, int style, const std::string& title)
   box.setWindowTitle(QString::fromStdString(title.empty() ? "Lumora" : title));
   box.setText(text);
   switch (style & 0x70) {
-    case msgbox::kCritical: box.setIcon(QMessageBox::Critical); break;
-    case msgbox::kQuestion: box.setIcon(QMessageBox::Question); break;
-    case msgbox::kExclamation: box.setIcon(QMessageBox::Warning); break;
-    case msgbox::kInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case msgbox::kCritical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case msgbox::kQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case msgbox::kExclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case msgbox::kInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
   }
   // The host's button sets, in its order, with Russian captions and the answers they give.
   struct Choice {
@@ -36,15 +46,35 @@ int QtUi::MsgBox(const std::string& prompt, int style, const std::string& title)
   };
   std::vector<Choice> choices;
   switch (style & 0x0F) {
-    case 1: choices = {{"ОК", msgbox::kOk, QMessageBox::AcceptRole}, {"Отмена", msgbox::kCancel, QMessageBox::RejectRole}}; break;
-    case 2: choices = {{"Прервать", 3, QMessageBox::RejectRole}, {"Повтор", 4, QMessageBox::AcceptRole}, {"Пропустить", 5, QMessageBox::AcceptRole}}; break;
-    case 3: choices = {{"Да", msgbox::kYes, QMessageBox::YesRole}, {"Нет", msgbox::kNo, QMessageBox::NoRole}, {"Отмена", msgbox::kCancel, QMessageBox::RejectRole}}; break;
-    case 4: choices = {{"Да", msgbox::kYes, QMessageBox::YesRole}, {"Нет", msgbox::kNo, QMessageBox::NoRole}}; break;
-    case 5: choices = {{"Повтор", 4, QMessageBox::AcceptRole}, {"Отмена", msgbox::kCancel, QMessageBox::RejectRole}}; break;
-    default: choices = {{"ОК", msgbox::kOk, QMessageBox::AcceptRole}}; break;
+    case 1:
+      choices = {{"ОК", msgbox::kOk, QMessageBox::AcceptRole},
+                 {"Отмена", msgbox::kCancel, QMessageBox::RejectRole}};
+      break;
+    case 2:
+      choices = {{"Прервать", 3, QMessageBox::RejectRole},
+                 {"Повтор", 4, QMessageBox::AcceptRole},
+                 {"Пропустить", 5, QMessageBox::AcceptRole}};
+      break;
+    case 3:
+      choices = {{"Да", msgbox::kYes, QMessageBox::YesRole},
+                 {"Нет", msgbox::kNo, QMessageBox::NoRole},
+                 {"Отмена", msgbox::kCancel, QMessageBox::RejectRole}};
+      break;
+    case 4:
+      choices = {{"Да", msgbox::kYes, QMessageBox::YesRole},
+                 {"Нет", msgbox::kNo, QMessageBox::NoRole}};
+      break;
+    case 5:
+      choices = {{"Повтор", 4, QMessageBox::AcceptRole},
+                 {"Отмена", msgbox::kCancel, QMessageBox::RejectRole}};
+      break;
+    default:
+      choices = {{"ОК", msgbox::kOk, QMessageBox::AcceptRole}};
+      break;
   }
   std::vector<QPushButton*> buttons;
-  for (const Choice& c : choices) buttons.push_back(box.addButton(QString::fromUtf8(c.caption), c.role));
+  for (const Choice& c : choices)
+    buttons.push_back(box.addButton(QString::fromUtf8(c.caption), c.role));
   // The host's default button is the first unless the style names the second or third.
   int default_index = std::min<int>((style & 0x300) >> 8, static_cast<int>(buttons.size()) - 1);
   box.setDefaultButton(buttons[static_cast<size_t>(default_index)]);

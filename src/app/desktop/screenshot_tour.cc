@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -35,8 +35,9 @@ void Settle(int ms = 150) {
 // The whole screen around the window, so pop-ups that are windows of their own show too.
 bool SaveScreen(MainWindow& window, const QString& path) {
   QScreen* screen = window.screen();
-  QPixmap shot = screen->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
-                                    window.frameGeometry().width(), window.frameGeometry().height());
+  QPixmap shot =
+      screen->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                         window.frameGeometry().width(), window.frameGeometry().height());
   if (shot.isNull() || shot.size().isEmpty()) shot = window.grab();
   return shot.save(path);
 }
@@ -45,7 +46,8 @@ bool SaveScreen(MainWindow& window, const QString& path) {
 void PressRow(FormDialog& form, const char* list, const QString& text) {
   auto* view = dynamic_cast<FormListView*>(form.WidgetOf(list));
   for (int row = 0; view != nullptr && row < view->model()->rowCount(); ++row) {
-    if (view->model()->index(row, 0).data().toString() == text) view->RowPressed(row, Qt::NoModifier, false);
+    if (view->model()->index(row, 0).data().toString() == text)
+      view->RowPressed(row, Qt::NoModifier, false);
   }
 }
 
@@ -54,11 +56,14 @@ void PressRow(FormDialog& form, const char* list, const QString& text) {
 // joins page is offered only for two sources or more: a second source is added for its
 // picture and removed again.
 void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) {
-  auto click = [&form](const char* button) { qobject_cast<QPushButton*>(form.WidgetOf(button))->click(); };
+  auto click = [&form](const char* button) {
+    qobject_cast<QPushButton*>(form.WidgetOf(button))->click();
+  };
   const struct {
     int main_page;
     const char* pages;
-  } containers[] = {{0, "MultiPageConfig"}, {1, "MultiPageTableParameters"}, {2, "MultiPageConfigSettings"}};
+  } containers[] = {
+      {0, "MultiPageConfig"}, {1, "MultiPageTableParameters"}, {2, "MultiPageConfigSettings"}};
   auto* main = qobject_cast<QTabWidget*>(form.WidgetOf("MultiPageMain"));
   for (const auto& container : containers) {
     main->setCurrentIndex(container.main_page);
@@ -72,8 +77,11 @@ void TourConfigurationForm(FormDialog& form, const QString& folder, int& saved) 
       if (!tabs->isTabVisible(i)) continue;
       tabs->setCurrentIndex(i);
       Settle(200);
-      const auto& page = *form.Form().Get<platform::forms::MultiPage>(container.pages).Children()[i];
-      if (form.grab().save(QDir(folder).filePath("form_" + QString::fromStdString(page.Name()) + ".png"))) ++saved;
+      const auto& page =
+          *form.Form().Get<platform::forms::MultiPage>(container.pages).Children()[i];
+      if (form.grab().save(
+              QDir(folder).filePath("form_" + QString::fromStdString(page.Name()) + ".png")))
+        ++saved;
     }
     if (container.main_page == 0) {
       tabs->setCurrentIndex(0);
@@ -163,13 +171,14 @@ int RunScreenshotTour(MainWindow& window, const QString& folder) {
       "Pwd=secret;sslmode=require"));
   if (platform::excel::Workbook* book = window.App().ActiveWorkbook()) {
     window.Ui().PromptConnection("Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" +
-                                 book->FullName() + "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';");
+                                 book->FullName() +
+                                 "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';");
   }
-  window.Ui().MsgBox(
-      "Версия Lumora 0.5 beta\r\rОтчёты по данным книги\rдля рабочего места Lumora",
-      platform::excel::msgbox::kInformation, "[Lumora]");
-  window.Ui().MsgBox("Удалить запрос?", platform::excel::msgbox::kOkCancel |
-                                            platform::excel::msgbox::kQuestion, "[Lumora]");
+  window.Ui().MsgBox("Версия Lumora 0.5 beta\r\rОтчёты по данным книги\rдля рабочего места Lumora",
+                     platform::excel::msgbox::kInformation, "[Lumora]");
+  window.Ui().MsgBox("Удалить запрос?",
+                     platform::excel::msgbox::kOkCancel | platform::excel::msgbox::kQuestion,
+                     "[Lumora]");
   if (QAction* configuration = FindMenuItem(*window.menuBar(), "[Lumora]", "Конфигурация")) {
     configuration->trigger();
     Settle();

@@ -1,8 +1,8 @@
 // SheetModel: reading cells for drawing and editing, and user edits into the object model.
 #include "app/desktop/sheet_model.h"
 
-#include <utility>
 #include <algorithm>
+#include <utility>
 
 #include "platform/excel/conversions.h"
 #include "platform/excel/number_format.h"
@@ -31,9 +31,10 @@ void SheetModel::SetSheet(excel::Worksheet* sheet) {
   if (sheet != nullptr) {
     std::optional<excel::Area> bounds = sheet->Store().Bounds();
     const excel::Area& selection = sheet->SelectionArea();
-    int rows = std::max({bounds ? bounds->last_row : 1, selection.last_row, sheet->ActiveCellRow()});
-    int columns =
-        std::max({bounds ? bounds->last_column : 1, selection.last_column, sheet->ActiveCellColumn()});
+    int rows =
+        std::max({bounds ? bounds->last_row : 1, selection.last_row, sheet->ActiveCellRow()});
+    int columns = std::max(
+        {bounds ? bounds->last_column : 1, selection.last_column, sheet->ActiveCellColumn()});
     for (const excel::Area& merged : sheet->MergedAreas()) {
       rows = std::max(rows, merged.last_row);
       columns = std::max(columns, merged.last_column);
@@ -55,7 +56,8 @@ bool SheetModel::EnsureExtent(int rows, int columns) {
     grew = true;
   }
   if (columns > columns_ - kColumnMargin / 2 && columns_ < excel::kMaxColumns) {
-    int target = std::min(excel::kMaxColumns, std::max(columns + kColumnMargin, columns_ + columns_ / 4));
+    int target =
+        std::min(excel::kMaxColumns, std::max(columns + kColumnMargin, columns_ + columns_ / 4));
     beginInsertColumns({}, columns_, target - 1);
     columns_ = target;
     endInsertColumns();
@@ -124,7 +126,8 @@ bool SheetModel::Overflows(int row, int column, const CellView& view, int cell_w
   if (static_cast<int>(view.text.size()) * metrics.maxWidth() + 6 <= cell_width) return false;
   int characters = cell_width / 2 + 2;
   size_t bytes = std::min<size_t>(view.text.size(), static_cast<size_t>(characters) * 4);
-  QString text = QString::fromUtf8(view.text.data(), static_cast<qsizetype>(bytes)).left(characters);
+  QString text =
+      QString::fromUtf8(view.text.data(), static_cast<qsizetype>(bytes)).left(characters);
   return looks_.TextWidth(text, *view.paint) + 6 > cell_width;
 }
 
@@ -179,7 +182,8 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     return QString::fromStdString(self->View(index.row() + 1, index.column() + 1).text);
   }
-  if (role == Qt::EditRole) return QString::fromStdString(EditText(index.row() + 1, index.column() + 1));
+  if (role == Qt::EditRole)
+    return QString::fromStdString(EditText(index.row() + 1, index.column() + 1));
   return {};
 }
 
@@ -190,7 +194,8 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role == Qt::DisplayRole) {
-    if (orientation == Qt::Horizontal) return QString::fromStdString(excel::ColumnLetters(section + 1));
+    if (orientation == Qt::Horizontal)
+      return QString::fromStdString(excel::ColumnLetters(section + 1));
     return QString::number(section + 1);
   }
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);

@@ -37,8 +37,8 @@ class SheetModel : public QAbstractTableModel {
     bool right_aligned = false;  // by the value's kind, for cells of general alignment
     bool centered = false;       // booleans and errors
   };
-  // For drawing, a text is cut to its first kMaxDrawnBytes bytes (a screen-wide line): no cell shows more, and
-  // copying 32,767-character texts for every painted cell would stall painting.
+  // For drawing, a text is cut to its first kMaxDrawnBytes bytes (a screen-wide line): no cell
+  // shows more, and copying 32,767-character texts for every painted cell would stall painting.
   CellView View(int row, int column, bool for_drawing = false);
   // True when the text of cell (row, column) runs on over the empty cells to its right, as
   // the host draws a text too wide for its cell: an unwrapped text of general or left

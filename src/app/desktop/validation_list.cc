@@ -1,9 +1,9 @@
 // List validation entries and their pop-up.
 #include "app/desktop/validation_list.h"
 
-#include <utility>
 #include <QKeyEvent>
 #include <QScreen>
+#include <utility>
 
 #include "platform/excel/conversions.h"
 #include "platform/excel/names.h"
@@ -86,7 +86,8 @@ void ValidationPopup::Open(const std::vector<std::string>& entries, const QStrin
 }
 
 void ValidationPopup::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() != nullptr) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      currentItem() != nullptr) {
     hide();
     emit Chosen(currentItem()->text());
     return;

@@ -16,9 +16,11 @@ namespace lumora::data {
 
 // The two workbook connection templates; ":1" is the file, ":2" is Yes or No.
 inline constexpr std::string_view kJetTemplate =
-    "Provider='Microsoft.Jet.OLEDB.4.0';Data Source=':1';Extended Properties='Excel 4.0;HDR=:2;IMEX=1';";
+    "Provider='Microsoft.Jet.OLEDB.4.0';Data Source=':1';Extended Properties='Excel "
+    "4.0;HDR=:2;IMEX=1';";
 inline constexpr std::string_view kAceTemplate =
-    "Provider='Microsoft.ACE.OLEDB.12.0';Data Source=':1';Extended Properties='Excel 12.0;HDR=:2;IMEX=1';";
+    "Provider='Microsoft.ACE.OLEDB.12.0';Data Source=':1';Extended Properties='Excel "
+    "12.0;HDR=:2;IMEX=1';";
 // The name an instance holds before it has ever connected.
 inline constexpr std::string_view kNeverConnected = "_Empty_";
 
@@ -80,7 +82,7 @@ class ADO {
   // to one workbook is never reused for another.
   std::string OpenedFile;
 
- // The host whose active workbook a workbook connection opens.
+  // The host whose active workbook a workbook connection opens.
   void SetApplication(platform::excel::Application& app) { app_ = &app; }
 
  private:

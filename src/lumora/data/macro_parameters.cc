@@ -191,9 +191,9 @@ std::string SubstituteParameters(excel::Application& app, std::string_view sql_t
       last_parameter = inner;
       bool position = inner.find(',') != std::string::npos;
       if (!position && !NameExists(app, inner)) {
-        app.Ui().MsgBox(std::string("Ошибка макропараметра") + kCr + kCr + "Имя {" + inner +
-                            "} не найдено",
-                        excel::msgbox::kCritical, kTitle);
+        app.Ui().MsgBox(
+            std::string("Ошибка макропараметра") + kCr + kCr + "Имя {" + inner + "} не найдено",
+            excel::msgbox::kCritical, kTitle);
         return "";
       }
       if (nested) {

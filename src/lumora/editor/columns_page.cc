@@ -52,20 +52,27 @@ void FormLumora::WireColumnGroupSortPages() {
     forms::Event event;
     void (FormLumora::*handler)();
   } bindings[] = {
-      {"CommandButtonColumnAddField", forms::Event::Click, &FormLumora::CommandButtonColumnAddField_Click},
-      {"CommandButtonColumnAddFilds", forms::Event::Click, &FormLumora::CommandButtonColumnAddFilds_Click},
-      {"CommandButtonColumnDelField", forms::Event::Click, &FormLumora::CommandButtonColumnDelField_Click},
-      {"CommandButtonColumnDelFields", forms::Event::Click, &FormLumora::CommandButtonColumnDelFields_Click},
+      {"CommandButtonColumnAddField", forms::Event::Click,
+       &FormLumora::CommandButtonColumnAddField_Click},
+      {"CommandButtonColumnAddFilds", forms::Event::Click,
+       &FormLumora::CommandButtonColumnAddFilds_Click},
+      {"CommandButtonColumnDelField", forms::Event::Click,
+       &FormLumora::CommandButtonColumnDelField_Click},
+      {"CommandButtonColumnDelFields", forms::Event::Click,
+       &FormLumora::CommandButtonColumnDelFields_Click},
       {"CommandButtonColumnsUp", forms::Event::Click, &FormLumora::CommandButtonColumnsUp_Click},
-      {"CommandButtonColumnsDown", forms::Event::Click, &FormLumora::CommandButtonColumnsDown_Click},
+      {"CommandButtonColumnsDown", forms::Event::Click,
+       &FormLumora::CommandButtonColumnsDown_Click},
       {"CommandButtonColumnsAdd", forms::Event::Click, &FormLumora::CommandButtonColumnsAdd_Click},
       {"ListBoxColumns", forms::Event::Click, &FormLumora::ListBoxColumns_Click},
       {"TextBoxColumn", forms::Event::Change, &FormLumora::TextBoxColumn_Change},
       {"TextBoxColumnAlias", forms::Event::Change, &FormLumora::TextBoxColumnAlias_Change},
       {"CommandButtonGroupAdd", forms::Event::Click, &FormLumora::CommandButtonGroupAdd_Click},
       {"CommandButtonGroupDel", forms::Event::Click, &FormLumora::CommandButtonGroupDel_Click},
-      {"CommandButtonGroupFuncAdd", forms::Event::Click, &FormLumora::CommandButtonGroupFuncAdd_Click},
-      {"CommandButtonGroupFuncDel", forms::Event::Click, &FormLumora::CommandButtonGroupFuncDel_Click},
+      {"CommandButtonGroupFuncAdd", forms::Event::Click,
+       &FormLumora::CommandButtonGroupFuncAdd_Click},
+      {"CommandButtonGroupFuncDel", forms::Event::Click,
+       &FormLumora::CommandButtonGroupFuncDel_Click},
       {"ListBoxGroupFieldsFunc", forms::Event::Click, &FormLumora::ListBoxGroupFieldsFunc_Click},
       {"ComboBoxGroupFunc", forms::Event::Change, &FormLumora::ComboBoxGroupFunc_Change},
       {"CommandButtonSortAdd", forms::Event::Click, &FormLumora::CommandButtonSortAdd_Click},
@@ -79,7 +86,8 @@ void FormLumora::WireColumnGroupSortPages() {
 }
 
 void FormLumora::StoreCell(BlockCell cell, const std::string& text) {
-  if (text != query::QueryCell(app_, state_, cell)) query::SetQS(app_, state_, cell, excel::Variant(text));
+  if (text != query::QueryCell(app_, state_, cell))
+    query::SetQS(app_, state_, cell, excel::Variant(text));
 }
 
 void FormLumora::LoadColumns() {
@@ -173,7 +181,8 @@ void FormLumora::ListBoxColumns_Click() {
     ~EndFilling() { *flag = false; }
   } end{&filling_column_boxes_};
   form_.Get<forms::TextBox>("TextBoxColumn").SetText(columns.List(row, 0));
-  form_.Get<forms::TextBox>("TextBoxColumnAlias").SetText(query::UnquoteName(columns.List(row, kNameColumn)));
+  form_.Get<forms::TextBox>("TextBoxColumnAlias")
+      .SetText(query::UnquoteName(columns.List(row, kNameColumn)));
 }
 
 void FormLumora::TextBoxColumn_Change() {

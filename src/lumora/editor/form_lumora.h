@@ -81,7 +81,8 @@ class FormLumora {
   // Handler wiring: each handler runs inside a guard that ignores host failures, as the
   // form does for list loading, navigation and showing objects, so that no failure ends
   // the form.
-  void Wire(platform::forms::Control& control, platform::forms::Event event, void (FormLumora::*handler)());
+  void Wire(platform::forms::Control& control, platform::forms::Event event,
+            void (FormLumora::*handler)());
   void Guarded(void (FormLumora::*handler)());
 
   // Events of the frame.
@@ -248,7 +249,8 @@ class FormLumora {
   void ListBoxSources_Click();
   void TextBoxTableAlias_Change();
   // Rewrites cell `cell` of the current query without the entries `names_alias` picks.
-  void RemoveEntries(config::BlockCell cell, const std::function<bool(const std::string&)>& names_alias);
+  void RemoveEntries(config::BlockCell cell,
+                     const std::function<bool(const std::string&)>& names_alias);
   void CommandButtonSourceDelete_Click();
   // The field names (without alias) the field list offers for `alias` (exact comparison).
   std::vector<std::string> FieldsOfAlias(const std::string& alias);

@@ -47,8 +47,8 @@ forms::ComboBox& Combo(Control& parent, const char* name, const char* tip, Combo
   return combo;
 }
 
-forms::ListBox& List(Control& parent, const char* name, const char* tip, int columns,
-                     double left, double top, double width, double height) {
+forms::ListBox& List(Control& parent, const char* name, const char* tip, int columns, double left,
+                     double top, double width, double height) {
   auto& list = Put<forms::ListBox>(parent, name, "", tip, left, top, width, height);
   list.SetColumnCount(columns);
   return list;
@@ -63,8 +63,8 @@ forms::ListBox& CheckList(Control& parent, const char* name, const char* tip, do
   return list;
 }
 
-forms::TextBox& Text(Control& parent, const char* name, const char* tip, double left,
-                     double top, double width, double height = 18) {
+forms::TextBox& Text(Control& parent, const char* name, const char* tip, double left, double top,
+                     double width, double height = 18) {
   return Put<forms::TextBox>(parent, name, "", tip, left, top, width, height);
 }
 
@@ -154,8 +154,10 @@ void BuildGroupsPage(Control& page) {
   Button(page, "CommandButtonGroupDel", "<", "Удалить групповое поле", 162, 64, 24);
   Caption(page, "Label1", "Групповое поле", 192, 6, 150);
   List(page, "ListBoxGroupFields", "Поля группировки", 2, 192, 18, 204, 78);
-  Button(page, "CommandButtonGroupFuncAdd", ">", "Добавить суммируемое групповое поле", 162, 120, 24);
-  Button(page, "CommandButtonGroupFuncDel", "<", "Удалить суммируемое групповое поле", 162, 144, 24);
+  Button(page, "CommandButtonGroupFuncAdd", ">", "Добавить суммируемое групповое поле", 162, 120,
+         24);
+  Button(page, "CommandButtonGroupFuncDel", "<", "Удалить суммируемое групповое поле", 162, 144,
+         24);
   Caption(page, "LabelSumField", "Суммируемое поле", 192, 100, 150);
   List(page, "ListBoxGroupFieldsFunc", "Суммируемые поля группировки", 2, 192, 112, 204, 64);
   Caption(page, "LabelFunc", "Функция", 192, 182, 56);
@@ -215,10 +217,10 @@ void BuildQueriesPage(Control& page) {
   strip.SetStyle(forms::TabStyle::Buttons);
   strip.SetMultiRow(false);
   Button(page, "CommandButtonQueryClear", "Очистить", "Очистить текущий запрос ", 228, 3, 58, 18);
-  Button(page, "CommandButtonQueryCopy", "Скопировать", "Скопировать текущий запрос ", 289, 3,
-         62, 18);
-  Button(page, "CommandButtonQueryExecute", "Выполнить", "Выполнить текущий запрос ", 354, 3,
-         54, 18);
+  Button(page, "CommandButtonQueryCopy", "Скопировать", "Скопировать текущий запрос ", 289, 3, 62,
+         18);
+  Button(page, "CommandButtonQueryExecute", "Выполнить", "Выполнить текущий запрос ", 354, 3, 54,
+         18);
   auto& config = Put<forms::MultiPage>(page, "MultiPageConfig", "", "", 0, 24, 408, 240);
   BuildSourcesPage(config.AddPage("PageSources", "Источники"));
   BuildJoinPage(config.AddPage("PageJoin", "Связи"));
@@ -236,8 +238,8 @@ void BuildTableCommonPage(Control& page) {
   Combo(common, "ComboBoxNewTable", "Имя таблицы", ComboStyle::DropDownCombo, 6, 18, 180);
   Caption(common, "LabelOrder", "Порядок обновления", 192, 6, 120);
   Text(common, "TextBoxOrder", "Порядок вывода таблиц", 192, 18, 60);
-  Check(common, "CheckBoxHeader", "Выводить заголовки", "Выводить заголовки в сформированной таблице",
-        6, 42, 180);
+  Check(common, "CheckBoxHeader", "Выводить заголовки",
+        "Выводить заголовки в сформированной таблице", 6, 42, 180);
   Check(common, "CheckBoxTableInterface", "Добавить в меню",
         "Добавить пункт меню в интерфейсе Excel", 192, 42, 180);
   Caption(common, "Label9", "Строка в меню", 6, 62, 180);
@@ -254,9 +256,10 @@ void BuildTableCommonPage(Control& page) {
   Caption(output, "Label4", "Смещение по вертикали", 192, 52, 132);
   Text(output, "TextBoxTableOutputVShift", "", 330, 50, 45);
   Put<forms::Label>(output, "Label6", "", "", 6, 72, 369, 1);
-  Put<forms::OptionButton>(output, "OptionButtonTableModeOutput3", "Вывод по именам колонок",
-                           "Вывод первой записи таблицы по именнованым ячейкам с такими же именами как и полей таблицы",
-                           6, 78, 369, 16);
+  Put<forms::OptionButton>(
+      output, "OptionButtonTableModeOutput3", "Вывод по именам колонок",
+      "Вывод первой записи таблицы по именнованым ячейкам с такими же именами как и полей таблицы",
+      6, 78, 369, 16);
 }
 
 void BuildPostProcessPage(Control& page) {
@@ -272,15 +275,18 @@ void BuildPostProcessPage(Control& page) {
 void BuildTableRefreshPage(Control& page) {
   Caption(page, "LabelTableActiveRange", "Активные области", 6, 6, 124);
   CheckList(page, "ListBoxTableActiveRanges",
-            "Текущая таблица будет обновлена если в выбранных областях поменяется значение в любой из ячеек",
+            "Текущая таблица будет обновлена если в выбранных областях поменяется значение в любой "
+            "из ячеек",
             6, 18, 124, 204);
   Caption(page, "LabelTableActiveMenu", "Активные меню", 136, 6, 124);
   CheckList(page, "ListBoxTableActiveMenu",
-            "В выбранных областях будет создано меню с данными выборки из текущей таблицы. В таблице должна быть только одна колонка.",
+            "В выбранных областях будет создано меню с данными выборки из текущей таблицы. В "
+            "таблице должна быть только одна колонка.",
             136, 18, 124, 204);
   Caption(page, "Label10", "Активное меню таблиц", 266, 6, 127);
   CheckList(page, "ListBoxTableActivePopup",
-            "В выбранных областях будет создано меню с  выбором текущей таблицы. При ее выборе таблица будет обновлена.",
+            "В выбранных областях будет создано меню с  выбором текущей таблицы. При ее выборе "
+            "таблица будет обновлена.",
             266, 18, 127, 204);
 }
 
@@ -295,7 +301,8 @@ void BuildConfigSettingsPage(Control& page) {
   auto& pages = Put<forms::MultiPage>(page, "MultiPageConfigSettings", "", "", 3, 3, 405, 255);
   auto& common = pages.AddPage("PageCommon", "Общие");
   auto& menu = Put<forms::Frame>(common, "FrameInterface", "Интерфейс", "", 6, 4, 387, 56);
-  Check(menu, "CheckBoxMenuRefreshAll", "Добавить в меню пункт обновить все таблицы", "", 6, 6, 369);
+  Check(menu, "CheckBoxMenuRefreshAll", "Добавить в меню пункт обновить все таблицы", "", 6, 6,
+        369);
   Check(menu, "CheckBoxMenuConfig", "Добавить в меню пункт конфигурация", "", 6, 24, 369);
 
   auto& connections = pages.AddPage("PageConnections", "Источники данных");

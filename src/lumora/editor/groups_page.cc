@@ -30,11 +30,13 @@ void FormLumora::LoadGroups() {
   available.Clear();
   if (!HasTable()) return;
   // A grouping entry is one expression: kept whole, also when a stray "," is inside it.
-  for (const std::string& entry : query::SplitEntries(query::QueryCell(app_, state_, BlockCell::GroupFields))) {
+  for (const std::string& entry :
+       query::SplitEntries(query::QueryCell(app_, state_, BlockCell::GroupFields))) {
     AddRow(groups, {entry});
   }
   FillRows(aggregates, query::QueryCell(app_, state_, BlockCell::GroupFieldsFunc));
-  for (const std::string& entry : query::SplitEntries(query::QueryCell(app_, state_, BlockCell::Columns))) {
+  for (const std::string& entry :
+       query::SplitEntries(query::QueryCell(app_, state_, BlockCell::Columns))) {
     std::string expression = query::EntryField(entry, 1);
     if (expression.empty()) continue;  // a stray ";" makes no column
     if (groups.FindRow(expression) < 0 && aggregates.FindRow(expression) < 0) {
@@ -74,7 +76,8 @@ void FormLumora::CommandButtonGroupFuncDel_Click() { MoveGroupItem(kAggregates, 
 void FormLumora::ListBoxGroupFieldsFunc_Click() {
   auto& aggregates = form_.Get<forms::ListBox>(kAggregates);
   if (aggregates.ListIndex() < 0) return;
-  form_.Get<forms::ComboBox>("ComboBoxGroupFunc").SetText(aggregates.List(aggregates.ListIndex(), kWordColumn));
+  form_.Get<forms::ComboBox>("ComboBoxGroupFunc")
+      .SetText(aggregates.List(aggregates.ListIndex(), kWordColumn));
 }
 
 void FormLumora::ComboBoxGroupFunc_Change() {
@@ -82,7 +85,8 @@ void FormLumora::ComboBoxGroupFunc_Change() {
   int row = aggregates.ListIndex();
   std::string word = form_.Get<forms::ComboBox>("ComboBoxGroupFunc").Text();
   // An entry without a word shows the empty text; it is not given an empty field for it.
-  if (row >= 0 && aggregates.List(row, kWordColumn) != word) aggregates.SetList(row, kWordColumn, word);
+  if (row >= 0 && aggregates.List(row, kWordColumn) != word)
+    aggregates.SetList(row, kWordColumn, word);
   SaveGroups();
 }
 

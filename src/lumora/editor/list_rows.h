@@ -14,7 +14,8 @@ namespace lumora::editor {
 
 // Appends a row with `cells` in columns 0, 1, ... (one empty cell for no cells), or inserts
 // it before row `index` when that is 0 to ListCount - 1. No event.
-void AddRow(platform::forms::ListControl& list, const std::vector<std::string>& cells, int index = -1);
+void AddRow(platform::forms::ListControl& list, const std::vector<std::string>& cells,
+            int index = -1);
 
 // Empties the list and adds one row per entry of the definition list `stored`, the entry's
 // fields in the row's columns.

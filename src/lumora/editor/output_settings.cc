@@ -22,7 +22,8 @@ constexpr const char* kInteractiveOnly = "Таблица может быть в�
 // True when the table's output mode reads as 1 (interactive).
 bool IsInteractive(excel::Application& app, int table) {
   try {
-    return excel::ToInt16(config::ReadSetting(app, Variant(table), config::kTableModeOutputColumn)) == 1;
+    return excel::ToInt16(
+               config::ReadSetting(app, Variant(table), config::kTableModeOutputColumn)) == 1;
   } catch (const excel::HostError&) {
     return false;
   }
@@ -41,11 +42,13 @@ void FormLumora::WriteTableSetting(int column, const Variant& value) {
   // An emptied box empties the cell, as the host stores an empty text, so that the
   // settings read as unset (and take their defaults) again.
   const bool empty_text = value.IsText() && value.AsText().empty();
-  config::WriteSetting(app_, Variant(state_.CurrentTable()), column, empty_text ? Variant() : value);
+  config::WriteSetting(app_, Variant(state_.CurrentTable()), column,
+                       empty_text ? Variant() : value);
 }
 
 void FormLumora::CheckBoxHeader_AfterUpdate() {
-  WriteTableSetting(config::kHeaderColumn, Variant(form_.Get<forms::CheckBox>("CheckBoxHeader").Value()));
+  WriteTableSetting(config::kHeaderColumn,
+                    Variant(form_.Get<forms::CheckBox>("CheckBoxHeader").Value()));
 }
 
 void FormLumora::CheckBoxTableInterface_AfterUpdate() {
@@ -122,8 +125,8 @@ void FormLumora::CommandButtonTableRefresh_Click() {
   SavePendingQueryEdits();
   output::RefreshTable(app_, Variant(state_.CurrentTable()));
   try {
-    std::string address =
-        excel::ToText(config::ReadSetting(app_, Variant(state_.CurrentTable()), config::kAddressColumn));
+    std::string address = excel::ToText(
+        config::ReadSetting(app_, Variant(state_.CurrentTable()), config::kAddressColumn));
     excel::Range range = app_.GetRange(address);
     range.GetWorksheet().Activate();
     range.Select();

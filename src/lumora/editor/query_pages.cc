@@ -35,21 +35,13 @@ void FormLumora::StoreListPage(forms::ListBox& list, int cell) {
   query::BuildCurrentQuery(app_, state_);
 }
 
-void FormLumora::ReloadColumnsPage() {
-  LoadColumns();
-}
+void FormLumora::ReloadColumnsPage() { LoadColumns(); }
 
-void FormLumora::ReloadCriteriaPage() {
-  LoadCriteria();
-}
+void FormLumora::ReloadCriteriaPage() { LoadCriteria(); }
 
-void FormLumora::ReloadSortPage() {
-  LoadSorts();
-}
+void FormLumora::ReloadSortPage() { LoadSorts(); }
 
-void FormLumora::ReloadGroupsPage() {
-  LoadGroups();
-}
+void FormLumora::ReloadGroupsPage() { LoadGroups(); }
 
 void FormLumora::ReloadOptionPage() {
   if (!HasTable()) return;
@@ -69,7 +61,8 @@ void FormLumora::ReloadOptionPage() {
   flag("CheckBoxQueryClearRange", QueryOptionField::QueryClearRange);
   flag("CheckBoxQueryDistinct", QueryOptionField::QueryDistinct);
   form_.Get<forms::ComboBox>("ComboBoxQueryOutput").SetText(option(QueryOptionField::QueryOutput));
-  form_.Get<forms::TextBox>("TextBoxQueryTopValue").SetText(option(QueryOptionField::QueryTopValue));
+  form_.Get<forms::TextBox>("TextBoxQueryTopValue")
+      .SetText(option(QueryOptionField::QueryTopValue));
 }
 
 void FormLumora::SetQueryLevelControls() {
@@ -86,8 +79,10 @@ void FormLumora::SavePendingQueryEdits() {
   const struct {
     const char* list;
     BlockCell cell;
-  } pages[] = {{"ListBoxColumns", BlockCell::Columns},   {"ListBoxCriteria", BlockCell::Criteria},
-               {"ListBoxJoin", BlockCell::Join},         {"ListBoxSources", BlockCell::Sources},
+  } pages[] = {{"ListBoxColumns", BlockCell::Columns},
+               {"ListBoxCriteria", BlockCell::Criteria},
+               {"ListBoxJoin", BlockCell::Join},
+               {"ListBoxSources", BlockCell::Sources},
                {"ListBoxSortFields", BlockCell::SortFields},
                {"ListBoxGroupFields", BlockCell::GroupFields}};
   for (const auto& page : pages) {

@@ -68,7 +68,8 @@ void FormLumora::CommandButtonQueryCopy_Click() {
   app_.SetScreenUpdating(false);
   query::CopyQueryBlock(app_, state_.CurrentTable(), state_.CurrentQuery(), target);
   config::ConfigSheet(app_)
-      .Cells(config::TableRow(state_.CurrentTable()), config::QueryColumn(target, BlockCell::QueryName))
+      .Cells(config::TableRow(state_.CurrentTable()),
+             config::QueryColumn(target, BlockCell::QueryName))
       .SetValues({{excel::Variant(target_name)}});
   RebuildQueryTabs();
   app_.SetScreenUpdating(updating);

@@ -32,7 +32,9 @@ void FormLumora::LoadSorts() {
     // A stray ";" makes no term.
     if (!term.empty() && sorts.FindRow(term) < 0) AddRow(available, {term});
   };
-  auto entries = [&](BlockCell cell) { return query::SplitEntries(query::QueryCell(app_, state_, cell)); };
+  auto entries = [&](BlockCell cell) {
+    return query::SplitEntries(query::QueryCell(app_, state_, cell));
+  };
   const auto groups = entries(BlockCell::GroupFields);
   const auto aggregates = entries(BlockCell::GroupFieldsFunc);
   if (groups.empty() && aggregates.empty()) {
@@ -56,7 +58,8 @@ void FormLumora::CommandButtonSortAdd_Click() {
   auto& available = form_.Get<forms::ListBox>(kAvailable);
   int row = available.ListIndex();
   if (row < 0) return;
-  AddRow(form_.Get<forms::ListBox>(kSorts), {available.List(row, 0), std::string(query::kSortAscending)});
+  AddRow(form_.Get<forms::ListBox>(kSorts),
+         {available.List(row, 0), std::string(query::kSortAscending)});
   available.RemoveItem(row);
   SaveSorts();
 }

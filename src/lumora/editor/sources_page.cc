@@ -145,16 +145,16 @@ std::vector<std::string> FormLumora::SourceFields(const std::string& table) {
     // load the whole table first. A provider without the schema, or a table it does not list
     // (an empty one, or one the query then reports as unknown), goes the query's way.
     if (ado.Connection != nullptr) try {
-      auto schema = ado.Connection->OpenSchema(
-          platform::adodb::SchemaKind::Columns,
-          {excel::Variant(), excel::Variant(),
-           excel::Variant(query::UnquoteName(query::QuoteName(table)))});
-      for (; !schema->Eof(); schema->MoveNext()) {
-        fields.push_back(excel::ToText(schema->GetFields().Item("COLUMN_NAME").Value()));
+        auto schema = ado.Connection->OpenSchema(
+            platform::adodb::SchemaKind::Columns,
+            {excel::Variant(), excel::Variant(),
+             excel::Variant(query::UnquoteName(query::QuoteName(table)))});
+        for (; !schema->Eof(); schema->MoveNext()) {
+          fields.push_back(excel::ToText(schema->GetFields().Item("COLUMN_NAME").Value()));
+        }
+      } catch (const platform::adodb::AdoError&) {
+        fields.clear();
       }
-    } catch (const platform::adodb::AdoError&) {
-      fields.clear();
-    }
     if (fields.empty()) {
       platform::adodb::Fields found =
           ado.Query("select top 1 * from " + query::QuoteName(table)).GetFields();
@@ -204,7 +204,8 @@ void FormLumora::FillJoinTable1() {
   auto& table1 = form_.Get<forms::ComboBox>("ComboBoxJoinTable1");
   table1.Clear();
   auto& sources = form_.Get<forms::ListBox>("ListBoxSources");
-  for (int row = 0; row < sources.ListCount(); ++row) table1.AddItem(sources.List(row, kAliasColumn));
+  for (int row = 0; row < sources.ListCount(); ++row)
+    table1.AddItem(sources.List(row, kAliasColumn));
 }
 
 void FormLumora::SaveSources() {
@@ -247,7 +248,8 @@ void FormLumora::TextBoxTableAlias_Change() {
   SaveSources();
 }
 
-void FormLumora::RemoveEntries(BlockCell cell, const std::function<bool(const std::string&)>& names_alias) {
+void FormLumora::RemoveEntries(BlockCell cell,
+                               const std::function<bool(const std::string&)>& names_alias) {
   std::vector<std::string> kept;
   std::string stored = query::QueryCell(app_, state_, cell);
   for (const std::string& entry : query::SplitEntries(stored)) {
@@ -317,7 +319,8 @@ void FormLumora::ComboBoxJoinTable1_Change() {
   std::vector<std::string> others;
   auto& sources = form_.Get<forms::ListBox>("ListBoxSources");
   for (int row = 0; row < sources.ListCount(); ++row) {
-    if (sources.List(row, kAliasColumn) != chosen) others.push_back(sources.List(row, kAliasColumn));
+    if (sources.List(row, kAliasColumn) != chosen)
+      others.push_back(sources.List(row, kAliasColumn));
   }
   FillCombo(table2, others);
   FillCombo(form_.Get<forms::ComboBox>("ComboBoxJoinField1"), FieldsOfAlias(chosen));
@@ -344,7 +347,8 @@ void FormLumora::CommandButtonJoinAdd_Click() {
   }
   auto& joins = form_.Get<forms::ListBox>("ListBoxJoin");
   joins.AddItem(row[0]);
-  for (size_t i = 1; i < row.size(); ++i) joins.SetList(joins.ListCount() - 1, static_cast<int>(i), row[i]);
+  for (size_t i = 1; i < row.size(); ++i)
+    joins.SetList(joins.ListCount() - 1, static_cast<int>(i), row[i]);
   SaveJoins();
 }
 

@@ -101,7 +101,8 @@ void FormLumora::SetRegionTables() {
   tables_.Clear();
   excel::Worksheet& sheet = config::ConfigSheet(app_);
   for (int t = 1; t <= count; ++t) {
-    tables_.AddItem(excel::ToText(sheet.Cells(config::TableRow(t), config::kTableNameColumn).Value()));
+    tables_.AddItem(
+        excel::ToText(sheet.Cells(config::TableRow(t), config::kTableNameColumn).Value()));
   }
   const bool any = count > 0;
   for (const char* name : {"CommandButtonDelTable", "CommandButtonTableCopy",
@@ -144,13 +145,14 @@ void FormLumora::LoadTable() {
   config_pages_.SetEnabled(true);
   int mode = 2;
   try {
-    mode = excel::ToInt16(config::ReadSetting(app_, Variant(state_.CurrentTable()),
-                                              config::kTableModeOutputColumn));
+    mode = excel::ToInt16(
+        config::ReadSetting(app_, Variant(state_.CurrentTable()), config::kTableModeOutputColumn));
   } catch (const excel::HostError&) {
     // A mode that is no number selects the third button, as any other value does.
   }
   SetOutputModeControls(mode);
-  const int active_column = config::QueryColumn(state_.CurrentQuery(), config::BlockCell::QueryActive);
+  const int active_column =
+      config::QueryColumn(state_.CurrentQuery(), config::BlockCell::QueryActive);
   if (config::ReadSetting(app_, Variant(state_.CurrentTable()), active_column).IsEmpty()) {
     config::WriteSetting(app_, Variant(state_.CurrentTable()), active_column, Variant(true));
   }
@@ -173,10 +175,12 @@ void FormLumora::SetRegionSettings() {
   address_.SetText(text(config::kAddressColumn));
   order_.SetText(text(config::kOrderColumn));
   form_.Get<forms::CheckBox>("CheckBoxHeader").SetValue(flag(config::kHeaderColumn));
-  form_.Get<forms::CheckBox>("CheckBoxTableAutoFilter").SetValue(flag(config::kTableAutoFilterColumn));
+  form_.Get<forms::CheckBox>("CheckBoxTableAutoFilter")
+      .SetValue(flag(config::kTableAutoFilterColumn));
   form_.Get<forms::CheckBox>("CheckBoxTableBorder").SetValue(flag(config::kTableBorderColumn));
   form_.Get<forms::ComboBox>("ComboBoxTableStyle").SetText(text(config::kTableStyleColumn));
-  form_.Get<forms::CheckBox>("CheckBoxTableInterface").SetValue(flag(config::kTableInterfaceColumn));
+  form_.Get<forms::CheckBox>("CheckBoxTableInterface")
+      .SetValue(flag(config::kTableInterfaceColumn));
   form_.Get<forms::TextBox>("TextBoxTableCaption").SetText(text(config::kTableCaptionColumn));
   hshift_.SetText(text(config::kTableOutputHShiftColumn));
   vshift_.SetText(text(config::kTableOutputVShiftColumn));
@@ -195,8 +199,8 @@ void FormLumora::SetRegionSettings() {
 }
 
 void FormLumora::ShowTableOutput() {
-  Variant mode = config::ReadSetting(app_, Variant(state_.CurrentTable()),
-                                     config::kTableModeOutputColumn);
+  Variant mode =
+      config::ReadSetting(app_, Variant(state_.CurrentTable()), config::kTableModeOutputColumn);
   bool named_range_mode = false;
   try {
     named_range_mode = excel::ToInt16(mode) == 0;
@@ -292,7 +296,8 @@ void FormLumora::CommandButtonDelTable_Click() {
   if (tables_.ListCount() == 0 || index < 0 || !tables_.Selected(index)) return;
   const int table = index + 1;
   excel::Workbook* book = app_.ActiveWorkbook();
-  std::string address = excel::ToText(config::ReadSetting(app_, Variant(table), config::kAddressColumn));
+  std::string address =
+      excel::ToText(config::ReadSetting(app_, Variant(table), config::kAddressColumn));
   if (!address.empty()) {
     if (excel::Name* name = book->GetNames().Find(address)) name->Delete();
   }
@@ -317,7 +322,8 @@ void FormLumora::ComboBoxNewTable_AfterUpdate() {
     table_name_.SetText(config::TableNameAt(app_, state_.CurrentTable()));
     return;
   }
-  config::WriteSetting(app_, Variant(state_.CurrentTable()), config::kTableNameColumn, Variant(name));
+  config::WriteSetting(app_, Variant(state_.CurrentTable()), config::kTableNameColumn,
+                       Variant(name));
   SetRegionTables();
 }
 

@@ -52,7 +52,7 @@ void FormLumora::ListBoxHideSheets_Change() {
   if (sheet == nullptr) return;
   try {
     sheet->SetVisible(hide_sheets_.Selected(row) ? excel::SheetVisibility::Hidden
-                                                  : excel::SheetVisibility::Visible);
+                                                 : excel::SheetVisibility::Visible);
   } catch (const excel::HostError&) {
     // The host refuses to hide the last visible sheet; it stays visible, its item ticked.
   }

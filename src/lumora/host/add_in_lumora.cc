@@ -45,7 +45,8 @@ AddInLumora::~AddInLumora() {
   if (connected_) AddinInstance_OnDisconnection();
 }
 
-void AddInLumora::AddinInstance_OnConnection(excel::Application& application, int /*connect_mode*/) {
+void AddInLumora::AddinInstance_OnConnection(excel::Application& application,
+                                             int /*connect_mode*/) {
   ReleaseButtons();
   event_sink.reset();
   triggers::SetHostApplication(&application);
@@ -76,7 +77,7 @@ void AddInLumora::BuildMenu(excel::Application& app) {
 }
 
 std::shared_ptr<excel::CommandBarControl> AddInLumora::AddButton(excel::CommandBarControl* popup,
-                                                                const char* caption, int face_id) {
+                                                                 const char* caption, int face_id) {
   if (popup == nullptr) return nullptr;
   std::shared_ptr<excel::CommandBarControl> button;
   Try([&] { button = popup->Controls().Add(excel::control_type::kButton, true); });

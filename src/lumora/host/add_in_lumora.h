@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "lumora/triggers/active_range.h"
 #include "platform/excel/application.h"
 #include "platform/excel/command_bars.h"
-#include "lumora/triggers/active_range.h"
 
 namespace lumora::host {
 

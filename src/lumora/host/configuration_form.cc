@@ -5,6 +5,8 @@
 
 namespace lumora::host {
 
-void ShowConfigurationForm(platform::excel::Application& app) { lumora::editor::ShowFormLumora(app); }
+void ShowConfigurationForm(platform::excel::Application& app) {
+  lumora::editor::ShowFormLumora(app);
+}
 
 }  // namespace lumora::host

@@ -88,7 +88,8 @@ class RefreshRun {
         return;  // only the first query that returns rows is written
       }
       std::string first_source = FirstSource(q);
-      std::string query_output = query::QueryOption(app_, QueryOptionField::QueryOutput, q, s_.table);
+      std::string query_output =
+          query::QueryOption(app_, QueryOptionField::QueryOutput, q, s_.table);
       if (excel::EqualsIgnoreCase(first_source, d_.comparison_text)) {
         ScratchPath(*rs);
       } else if (!query_output.empty() && (query_output.find('$') != std::string::npos ||
@@ -200,9 +201,9 @@ class RefreshRun {
     DeleteSheet(app_, kScratchSheet);
     app_.ActiveWorkbook()->GetWorksheets().Item(remembered).Activate();
     const int first = s_.header ? d_.anchor_row : d_.anchor_row + 1;
-    Written(d_.sheet_name, {first, d_.anchor_column,
-                            first + static_cast<int>(records) + (s_.header ? 1 : 0) - 1,
-                            d_.anchor_column + std::max(fields, 1) - 1},
+    Written(d_.sheet_name,
+            {first, d_.anchor_column, first + static_cast<int>(records) + (s_.header ? 1 : 0) - 1,
+             d_.anchor_column + std::max(fields, 1) - 1},
             records, fields);
     if (s_.header) {
       row_offset_ += 1;
@@ -247,8 +248,9 @@ class RefreshRun {
     sheet->Cells(data_row, anchor_column).CopyFromRecordset(rs);
     const long records = rs.RecordCount();
     const int first_row = Option(QueryOptionField::QueryClearRange, q) ? anchor_row : data_row;
-    Written(sheet->Name(), {first_row, anchor_column, data_row + static_cast<int>(records) - 1,
-                            anchor_column + std::max(rs.FieldCount(), 1) - 1},
+    Written(sheet->Name(),
+            {first_row, anchor_column, data_row + static_cast<int>(records) - 1,
+             anchor_column + std::max(rs.FieldCount(), 1) - 1},
             records, rs.FieldCount());
     if (range && NameDefined(app_, address_text)) {
       excel::Range region = sheet->Cells(anchor_row, anchor_column).CurrentRegion();
@@ -269,7 +271,8 @@ class RefreshRun {
         excel::Range(*d_.range).ClearContents();
       }
     }
-    const bool attach = Option(QueryOptionField::QueryAttach, q), horizontal = Option(QueryOptionField::QueryHorz, q);
+    const bool attach = Option(QueryOptionField::QueryAttach, q),
+               horizontal = Option(QueryOptionField::QueryHorz, q);
     const int hdr = s_.header ? 1 : 0, fields = rs.FieldCount();
     const int row = d_.anchor_row, column = d_.anchor_column;
     const int rows_before = row_offset_;
@@ -310,8 +313,8 @@ class RefreshRun {
       }
       Cell(row + start, column + column_shift_).CopyFromRecordset(rs);
       records = rs.RecordCount();
-      area = {row + rows_before, column + column_shift_, row + start + static_cast<int>(records) - 1,
-              column + column_shift_ + fields - 1};
+      area = {row + rows_before, column + column_shift_,
+              row + start + static_cast<int>(records) - 1, column + column_shift_ + fields - 1};
       row_offset_ = rs.RecordCount() + start;
       block_height_ = std::max(block_height_, row_offset_);
       block_width_ = std::max(block_width_, fields);

@@ -68,7 +68,8 @@ TableOutputSettings ReadTableOutputSettings(excel::Application& app, int table) 
   s.header = excel::ToBoolean(Setting(app, table, config::kHeaderColumn));
   s.autofilter = excel::ToBoolean(Setting(app, table, config::kTableAutoFilterColumn));
   s.border = excel::ToBoolean(Setting(app, table, config::kTableBorderColumn));
-  s.style = excel::ToInt32(excel::Variant(LeadingNumber(Setting(app, table, config::kTableStyleColumn))));
+  s.style =
+      excel::ToInt32(excel::Variant(LeadingNumber(Setting(app, table, config::kTableStyleColumn))));
   return s;
 }
 
@@ -77,14 +78,14 @@ std::string ConfigSheetMessage(const std::string& sheet_name, const std::string&
          "> хранит конфигурацию: вывод " + what + " в него запрещён";
 }
 
-DestinationOrMessage ResolveTableDestination(excel::Application& app,
-                                             const TableOutputSettings& s,
+DestinationOrMessage ResolveTableDestination(excel::Application& app, const TableOutputSettings& s,
                                              const std::optional<excel::Range>& target) {
   DestinationOrMessage out;
   TableDestination d;
   if (s.mode == 1) {
     if (s.hshift == 0 && s.vshift == 0) {
-      out.message = std::string("Ошибка вывода данных") + kCr + "Смещения интерактивного вывода не задано ";
+      out.message =
+          std::string("Ошибка вывода данных") + kCr + "Смещения интерактивного вывода не задано ";
       out.title = "Lumora " + s.table_name;
       return out;
     }
@@ -119,7 +120,8 @@ DestinationOrMessage ResolveTableDestination(excel::Application& app,
       d.anchor_row = range.Row();
       d.anchor_column = range.Column();
     } else {
-      out.message = std::string("Ошибка вывода данных") + kCr + "Имя <" + s.address + "> не найдено";
+      out.message =
+          std::string("Ошибка вывода данных") + kCr + "Имя <" + s.address + "> не найдено";
       out.title = "Lumora";
       return out;
     }

@@ -11,7 +11,8 @@ namespace lumora::triggers {
 namespace excel = platform::excel;
 
 std::string SettingText(excel::Application& app, int table, int column) {
-  return excel::ToText(config::ReadSetting(app, excel::Variant(static_cast<double>(table)), column));
+  return excel::ToText(
+      config::ReadSetting(app, excel::Variant(static_cast<double>(table)), column));
 }
 
 std::vector<std::string> UpperEntries(excel::Application& app, int table, int column) {

@@ -62,8 +62,8 @@ std::unique_ptr<Recordset> Connection::OpenSchema(SchemaKind kind,
   ResultSet result;
   const excel::Variant null = excel::Variant::Null();
   if (kind == SchemaKind::Tables) {
-    for (const char* field : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE",
-                              "DESCRIPTION"}) {
+    for (const char* field :
+         {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "DESCRIPTION"}) {
       result.fields.push_back({field, DataType::VarWChar});
     }
     for (const TableEntry& table : none ? std::vector<TableEntry>() : provider.ListTables()) {

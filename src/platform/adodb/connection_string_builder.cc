@@ -28,16 +28,23 @@ std::string_view NewKey(ConnectionField field) {
 
 bool IsFieldKey(ConnectionField field, const std::string& key, bool msdasql) {
   switch (field) {
-    case ConnectionField::Driver: return KeyIs(key, "Driver");
-    case ConnectionField::Dsn: return KeyIs(key, "DSN") || (msdasql && KeyIs(key, "Data Source"));
-    case ConnectionField::Server: return KeyIs(key, "Server") || KeyIs(key, "Servername");
-    case ConnectionField::Port: return KeyIs(key, "Port");
-    case ConnectionField::Database: return KeyIs(key, "Database");
+    case ConnectionField::Driver:
+      return KeyIs(key, "Driver");
+    case ConnectionField::Dsn:
+      return KeyIs(key, "DSN") || (msdasql && KeyIs(key, "Data Source"));
+    case ConnectionField::Server:
+      return KeyIs(key, "Server") || KeyIs(key, "Servername");
+    case ConnectionField::Port:
+      return KeyIs(key, "Port");
+    case ConnectionField::Database:
+      return KeyIs(key, "Database");
     case ConnectionField::User:
       return KeyIs(key, "UID") || KeyIs(key, "User") || KeyIs(key, "Username") ||
              (msdasql && KeyIs(key, "User ID"));
-    case ConnectionField::Password: return KeyIs(key, "PWD") || KeyIs(key, "Password");
-    case ConnectionField::File: return KeyIs(key, "Data Source");
+    case ConnectionField::Password:
+      return KeyIs(key, "PWD") || KeyIs(key, "Password");
+    case ConnectionField::File:
+      return KeyIs(key, "Data Source");
   }
   return false;
 }
@@ -113,7 +120,8 @@ ConnectionStringBuilder ConnectionStringBuilder::Parse(std::string_view text) {
   }
   if (provider >= 0) {
     const std::string& name = builder.pairs_[static_cast<size_t>(provider)].property.value;
-    if (IsProviderName(name, "Microsoft.Jet.OLEDB") || IsProviderName(name, "Microsoft.ACE.OLEDB")) {
+    if (IsProviderName(name, "Microsoft.Jet.OLEDB") ||
+        IsProviderName(name, "Microsoft.ACE.OLEDB")) {
       builder.kind_ = ConnectionKind::Workbook;
     } else if (IsProviderName(name, "MSDASQL")) {
       builder.msdasql_ = true;
@@ -282,7 +290,8 @@ std::vector<std::string> ConnectionStringBuilder::Secrets() const {
   for (const Pair& pair : pairs_) {
     const ConnectionProperty& p = pair.property;
     if (!p.has_value || p.value.empty()) continue;
-    if (IsPasswordKey(p.key) || (pair.role == Role::Field && pair.field == ConnectionField::Password)) {
+    if (IsPasswordKey(p.key) ||
+        (pair.role == Role::Field && pair.field == ConnectionField::Password)) {
       out.push_back(p.value);
     } else if (p.value.find('=') != std::string::npos) {
       std::vector<std::string> inner = Parse(p.value).Secrets();

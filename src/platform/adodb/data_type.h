@@ -4,11 +4,11 @@
 namespace platform::adodb {
 
 enum class DataType : int {
-  Integer = 3,    // adInteger: counts, CLng/CInt results, integer literals
-  Double = 5,     // adDouble: numbers
-  Date = 7,       // adDate: dates (values are Variant dates, serial days)
-  Boolean = 11,   // adBoolean
-  VarWChar = 202, // adVarWChar: text
+  Integer = 3,     // adInteger: counts, CLng/CInt results, integer literals
+  Double = 5,      // adDouble: numbers
+  Date = 7,        // adDate: dates (values are Variant dates, serial days)
+  Boolean = 11,    // adBoolean
+  VarWChar = 202,  // adVarWChar: text
 };
 
 }  // namespace platform::adodb

@@ -132,7 +132,9 @@ const std::string& Field::Name() const {
   return recordset_->Result().fields[static_cast<size_t>(index_)].name;
 }
 
-DataType Field::Type() const { return recordset_->Result().fields[static_cast<size_t>(index_)].type; }
+DataType Field::Type() const {
+  return recordset_->Result().fields[static_cast<size_t>(index_)].type;
+}
 
 excel::Variant Field::Value() const { return recordset_->CurrentValue(index_); }
 
@@ -153,8 +155,8 @@ Field Fields::Item(std::string_view name) const {
       return Field(*recordset_, static_cast<int>(i));
     }
   }
-  throw AdoError("Item cannot be found in the collection: there is no field '" +
-                 std::string(name) + "'.");
+  throw AdoError("Item cannot be found in the collection: there is no field '" + std::string(name) +
+                 "'.");
 }
 
 }  // namespace platform::adodb

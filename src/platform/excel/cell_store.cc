@@ -216,8 +216,7 @@ void CellStore::ForEachIn(const Area& area, const std::function<void(int, Cell&)
       area, [&fn](int row, const Cell& cell) { fn(row, const_cast<Cell&>(cell)); });
 }
 
-void CellStore::ForEachIn(const Area& area,
-                          const std::function<void(int, const Cell&)>& fn) const {
+void CellStore::ForEachIn(const Area& area, const std::function<void(int, const Cell&)>& fn) const {
   int last = std::min(area.last_row, static_cast<int>(rows_.size()));
   for (int row = area.first_row; row <= last; ++row) {
     const Row& r = rows_[row - 1];
@@ -246,9 +245,8 @@ void CellStore::ClearArea(const Area& area, bool contents, bool formats) {
       if (formats) end->SetStyle(0);
     }
     // Drop cells left with neither value nor style.
-    auto keep_end = std::remove_if(first, end, [](const Cell& c) {
-      return !c.HasValue() && c.Style() == 0 && !c.HasExtra();
-    });
+    auto keep_end = std::remove_if(
+        first, end, [](const Cell& c) { return !c.HasValue() && c.Style() == 0 && !c.HasExtra(); });
     r.erase(keep_end, end);
   }
   while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();

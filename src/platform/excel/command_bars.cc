@@ -66,13 +66,34 @@ void CommandBarControl::Changing() {
 
 void CommandBarControl::Changed() { bars_->NotifyChanged(); }
 
-int CommandBarControl::Type() const { CheckAlive(); return type_; }
-bool CommandBarControl::Temporary() const { CheckAlive(); return temporary_; }
-const std::string& CommandBarControl::Caption() const { CheckAlive(); return caption_; }
-bool CommandBarControl::BeginGroup() const { CheckAlive(); return begin_group_; }
-bool CommandBarControl::Enabled() const { CheckAlive(); return enabled_; }
-const std::string& CommandBarControl::OnAction() const { CheckAlive(); return on_action_; }
-int CommandBarControl::FaceId() const { CheckAlive(); return face_id_; }
+int CommandBarControl::Type() const {
+  CheckAlive();
+  return type_;
+}
+bool CommandBarControl::Temporary() const {
+  CheckAlive();
+  return temporary_;
+}
+const std::string& CommandBarControl::Caption() const {
+  CheckAlive();
+  return caption_;
+}
+bool CommandBarControl::BeginGroup() const {
+  CheckAlive();
+  return begin_group_;
+}
+bool CommandBarControl::Enabled() const {
+  CheckAlive();
+  return enabled_;
+}
+const std::string& CommandBarControl::OnAction() const {
+  CheckAlive();
+  return on_action_;
+}
+int CommandBarControl::FaceId() const {
+  CheckAlive();
+  return face_id_;
+}
 
 void CommandBarControl::SetCaption(std::string caption) {
   Changing();
@@ -205,11 +226,14 @@ void CommandBars::AddObserver(CommandBarsObserver* observer) {
   }
 }
 
-void CommandBars::RemoveObserver(CommandBarsObserver* observer) { std::erase(observers_, observer); }
+void CommandBars::RemoveObserver(CommandBarsObserver* observer) {
+  std::erase(observers_, observer);
+}
 
 void CommandBars::Check(CommandBarOperation operation) const {
   if (fail_ && fail_(operation)) {
-    throw HostError(HostErrorCode::ApplicationDefined, "Automation error: the command bar refused the operation");
+    throw HostError(HostErrorCode::ApplicationDefined,
+                    "Automation error: the command bar refused the operation");
   }
 }
 

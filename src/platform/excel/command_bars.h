@@ -111,7 +111,7 @@ class CommandBarControl {
   void CheckAlive() const;
   void Changing();  // fault check before a property is set
   void Changed();
-  void Detach();    // marks this control and its items deleted
+  void Detach();  // marks this control and its items deleted
 
   CommandBars* bars_;
   int type_;

@@ -84,7 +84,7 @@ std::string FormatNumber(double number) {
   char buf[64];
   double magnitude = std::fabs(number);
   auto format = (magnitude >= 1e-5 && magnitude < 1e15) ? std::chars_format::fixed
-                                                         : std::chars_format::scientific;
+                                                        : std::chars_format::scientific;
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, number, format);
   if (ec != std::errc()) return std::to_string(number);
   return std::string(buf, ptr);

@@ -102,8 +102,7 @@ Range Name::RefersToRange() const {
     where->sheet = workbook_->ActiveSheet();
   }
   if (!where || where->sheet == nullptr) {
-    Refuse("The name " + GetName() + " refers to a sheet that does not exist (" + refers_to_ +
-           ")");
+    Refuse("The name " + GetName() + " refers to a sheet that does not exist (" + refers_to_ + ")");
   }
   return Range(*where->sheet, where->area);
 }
@@ -158,7 +157,8 @@ Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible
   if (size_t bang = name.rfind('!'); bang != std::string_view::npos) {
     std::string sheet_name = UnquoteSheetName(name.substr(0, bang));
     scope = workbook_->GetWorksheets().Find(sheet_name);
-    if (scope == nullptr) Refuse("The name " + std::string(name) + " names no sheet of the workbook");
+    if (scope == nullptr)
+      Refuse("The name " + std::string(name) + " names no sheet of the workbook");
     local = std::string(name.substr(bang + 1));
   }
   if (!IsValidName(local)) {
@@ -171,7 +171,8 @@ Name& Names::Add(std::string_view name, std::string_view refers_to, bool visible
   // The names stay sorted by their upper-cased text, so one binary search finds an existing
   // name of the same scope or the place of a new one: loading a workbook of thousands of names
   // stays fast.
-  std::string key = UpperCase(scope == nullptr ? local : QuoteSheetName(scope->Name()) + "!" + local);
+  std::string key =
+      UpperCase(scope == nullptr ? local : QuoteSheetName(scope->Name()) + "!" + local);
   auto it = std::lower_bound(names_.begin(), names_.end(), key,
                              [](const std::unique_ptr<Name>& n, const std::string& k) {
                                return UpperCase(n->GetName()) < k;
@@ -293,14 +294,14 @@ std::vector<int> Names::PositionsMeeting(const Range& target) const {
   return positions;
 }
 
-
 Names::LoadedKey Names::KeyOf(const Worksheet* scope, std::string_view local) {
   return {scope == nullptr ? std::string() : scope->Name(), UpperCase(local)};
 }
 
 void Names::MarkLoaded() {
   loaded_.clear();
-  for (const auto& name : names_) loaded_[KeyOf(name->Scope(), name->LocalName())] = name->RefersTo();
+  for (const auto& name : names_)
+    loaded_[KeyOf(name->Scope(), name->LocalName())] = name->RefersTo();
 }
 
 bool Names::LoadedAs(const Name& name, const std::string* loaded_refers_to) const {

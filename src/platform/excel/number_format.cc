@@ -83,7 +83,8 @@ std::vector<Piece> Tokenize(std::string_view section) {
       std::string_view inside = section.substr(i + 1, end - i - 1);
       if (!inside.empty() && inside[0] == '$') {
         size_t dash = inside.find('-');
-        literal(inside.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+        literal(
+            inside.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
       } else if (!inside.empty() && (inside[0] == 'h' || inside[0] == 'H' || inside[0] == 'm' ||
                                      inside[0] == 'M' || inside[0] == 's' || inside[0] == 'S')) {
         out.push_back({false, "[" + std::string(inside) + "]"});
@@ -99,8 +100,16 @@ std::vector<Piece> Tokenize(std::string_view section) {
 
 bool IsDateToken(char c) {
   switch (c) {
-    case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
-    case 'h': case 'H': case 's': case 'S':
+    case 'd':
+    case 'D':
+    case 'm':
+    case 'M':
+    case 'y':
+    case 'Y':
+    case 'h':
+    case 'H':
+    case 's':
+    case 'S':
       return true;
     default:
       return false;
@@ -138,8 +147,7 @@ std::string FormatDateCode(double serial, const std::vector<Piece>& pieces) {
         continue;
       }
     }
-    if (IsDateToken(c) && !tokens.empty() && !tokens.back().literal &&
-        tokens.back().text[0] == c) {
+    if (IsDateToken(c) && !tokens.empty() && !tokens.back().literal && tokens.back().text[0] == c) {
       tokens.back().text += c;
     } else if (IsDateToken(c)) {
       tokens.push_back({false, std::string(1, c)});
@@ -196,11 +204,15 @@ std::string FormatDateCode(double serial, const std::vector<Piece>& pieces) {
     } else if (c == 'm' && minutes) {
       out += n >= 2 ? TwoDigits(minute) : std::to_string(minute);
     } else if (c == 'm') {
-      out += n >= 4 ? kMonths[month - 1] : n == 3 ? kMonthsShort[month - 1]
-                                                  : n == 2 ? TwoDigits(month) : std::to_string(month);
+      out += n >= 4   ? kMonths[month - 1]
+             : n == 3 ? kMonthsShort[month - 1]
+             : n == 2 ? TwoDigits(month)
+                      : std::to_string(month);
     } else if (c == 'd') {
-      out += n >= 4 ? kDays[weekday] : n == 3 ? kDaysShort[weekday]
-                                              : n == 2 ? TwoDigits(mday) : std::to_string(mday);
+      out += n >= 4   ? kDays[weekday]
+             : n == 3 ? kDaysShort[weekday]
+             : n == 2 ? TwoDigits(mday)
+                      : std::to_string(mday);
     } else if (c == 'h') {
       long long h = ampm ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
       out += n >= 2 ? TwoDigits(h) : std::to_string(h);
@@ -269,7 +281,8 @@ std::string FormatNumberCode(double number, const std::vector<Piece>& pieces, bo
     }
   }
   // A trailing "," after the digits scales by thousands.
-  for (int i = last + 1; i < static_cast<int>(pieces.size()) && pieces[static_cast<size_t>(i)].text == ","; ++i) {
+  for (int i = last + 1;
+       i < static_cast<int>(pieces.size()) && pieces[static_cast<size_t>(i)].text == ","; ++i) {
     number /= 1000;
   }
   double magnitude = std::fabs(number);
@@ -308,7 +321,8 @@ std::string FormatNumberCode(double number, const std::vector<Piece>& pieces, bo
       fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
     }
     // Optional decimal places ("#") drop their trailing zeros.
-    while (static_cast<int>(fraction.size()) > decimal_zeros && !fraction.empty() && fraction.back() == '0') {
+    while (static_cast<int>(fraction.size()) > decimal_zeros && !fraction.empty() &&
+           fraction.back() == '0') {
       fraction.pop_back();
     }
     if (integer == "0" && int_zeros == 0) integer.clear();

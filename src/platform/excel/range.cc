@@ -2,8 +2,8 @@
 // row deletion. Copying lives in range_copy.cc, formatting in range_format.cc.
 #include "platform/excel/range.h"
 
-#include <utility>
 #include <algorithm>
+#include <utility>
 
 #include "platform/excel/application.h"
 #include "platform/excel/conversions.h"
@@ -20,8 +20,9 @@ constexpr long long kMaxMaterialisedCells = 64LL * 1024 * 1024;
 
 void CheckMaterialisable(const Area& area) {
   if (static_cast<long long>(area.Rows()) * area.Columns() > kMaxMaterialisedCells) {
-    throw HostError(HostErrorCode::ApplicationDefined,
-                    "The range " + AbsoluteAddress(area) + " has too many cells for this operation");
+    throw HostError(
+        HostErrorCode::ApplicationDefined,
+        "The range " + AbsoluteAddress(area) + " has too many cells for this operation");
   }
 }
 
@@ -136,7 +137,8 @@ void Range::Merge() {
   CellStore& store = sheet_->Store();
   for (int r = rest.first_row; r <= rest.last_row; ++r) {
     int first = r == rest.first_row ? rest.first_column + 1 : rest.first_column;
-    if (first <= rest.last_column) store.ClearArea(Area{r, first, r, rest.last_column}, true, false);
+    if (first <= rest.last_column)
+      store.ClearArea(Area{r, first, r, rest.last_column}, true, false);
   }
 }
 
@@ -206,9 +208,9 @@ void Range::ClearFormats() {
 void Range::Select() {
   Workbook& book = sheet_->Parent();
   if (book.ActiveSheet() != sheet_ || book.App().ActiveWorkbook() != &book) {
-    throw HostError(HostErrorCode::ApplicationDefined,
-                    "Cannot select " + Address() + " on " + sheet_->Name() +
-                        ": it is not the active sheet");
+    throw HostError(
+        HostErrorCode::ApplicationDefined,
+        "Cannot select " + Address() + " on " + sheet_->Name() + ": it is not the active sheet");
   }
   sheet_->SetSelection(area_, area_.first_row, area_.first_column);
   sheet_->App().RaiseSheetSelectionChange(*sheet_, *this);

@@ -46,8 +46,9 @@ void CopyBlock(Worksheet& from, const Area& source, Worksheet& to, int row, int 
   std::vector<CellSnapshot> cells = Snapshot(from, source);
   Area target{row, column, row + source.Rows() - 1, column + source.Columns() - 1};
   if (!IsValidArea(target)) {
-    throw HostError(HostErrorCode::ApplicationDefined,
-                    "The copy does not fit on the sheet at " + AbsoluteAddress(Area{row, column, row, column}));
+    throw HostError(
+        HostErrorCode::ApplicationDefined,
+        "The copy does not fit on the sheet at " + AbsoluteAddress(Area{row, column, row, column}));
   }
   CellStore& store = to.Store();
   store.ClearArea(target, true, !values_only);
@@ -126,14 +127,13 @@ void Range::Copy() const { sheet_->App().SetClipboard(Application::Clipboard{she
 void Range::PasteSpecial(PasteType type) {
   const auto& clip = sheet_->App().GetClipboard();
   if (!clip) {
-    throw HostError(HostErrorCode::ApplicationDefined,
-                    "Nothing to paste: copy a range first");
+    throw HostError(HostErrorCode::ApplicationDefined, "Nothing to paste: copy a range first");
   }
   CopyBlock(*clip->sheet, clip->area, *sheet_, area_.first_row, area_.first_column,
             type == PasteType::Values);
-  Range written(*sheet_, Area{area_.first_row, area_.first_column,
-                              area_.first_row + clip->area.Rows() - 1,
-                              area_.first_column + clip->area.Columns() - 1});
+  Range written(*sheet_,
+                Area{area_.first_row, area_.first_column, area_.first_row + clip->area.Rows() - 1,
+                     area_.first_column + clip->area.Columns() - 1});
   sheet_->App().RaiseSheetChange(*sheet_, written);
 }
 
@@ -141,9 +141,9 @@ int Range::CopyFromRecordset(RowSource& source, int max_rows) {
   const int fields = source.FieldCount();
   const int first_row = area_.first_row, first_column = area_.first_column;
   if (fields > 0 && first_column + fields - 1 > kMaxColumns) {
-    throw HostError(HostErrorCode::ApplicationDefined,
-                    "The recordset's " + std::to_string(fields) + " fields do not fit right of " +
-                        Address());
+    throw HostError(
+        HostErrorCode::ApplicationDefined,
+        "The recordset's " + std::to_string(fields) + " fields do not fit right of " + Address());
   }
   CellStore& store = sheet_->Store();
   CellWriter writer(*sheet_);
@@ -168,7 +168,8 @@ int Range::CopyFromRecordset(RowSource& source, int max_rows) {
 void Range::Sort(int key_column, SortOrder order) {
   if (key_column < area_.first_column || key_column > area_.last_column) {
     throw HostError(HostErrorCode::ApplicationDefined,
-                    "The sort key " + ColumnLetters(std::max(1, std::min(key_column, kMaxColumns))) +
+                    "The sort key " +
+                        ColumnLetters(std::max(1, std::min(key_column, kMaxColumns))) +
                         " lies outside " + Address());
   }
   Area bounded = area_;
@@ -179,7 +180,8 @@ void Range::Sort(int key_column, SortOrder order) {
   int n = bounded.Rows();
   std::vector<Variant> keys(n);
   for (int i = 0; i < n; ++i) {
-    if (const Cell* c = sheet_->Store().Find(bounded.first_row + i, key_column)) keys[i] = c->Value();
+    if (const Cell* c = sheet_->Store().Find(bounded.first_row + i, key_column))
+      keys[i] = c->Value();
   }
   std::vector<int> order_of(n);
   std::iota(order_of.begin(), order_of.end(), 0);

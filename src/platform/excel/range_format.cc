@@ -1,7 +1,7 @@
 // Range: borders, autoformat and autofilter.
-#include <utility>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/excel/autoformat.h"
 #include "platform/excel/host_error.h"
@@ -83,10 +83,18 @@ LineStyle Range::BorderLineStyle(BorderIndex index) const {
   const CellStyle& style = sheet_->Parent().Styles().Get(cell->Style());
   const std::optional<BorderLine>* edge = nullptr;
   switch (index) {
-    case BorderIndex::EdgeLeft: edge = &style.left; break;
-    case BorderIndex::EdgeRight: edge = &style.right; break;
-    case BorderIndex::EdgeTop: edge = &style.top; break;
-    case BorderIndex::EdgeBottom: edge = &style.bottom; break;
+    case BorderIndex::EdgeLeft:
+      edge = &style.left;
+      break;
+    case BorderIndex::EdgeRight:
+      edge = &style.right;
+      break;
+    case BorderIndex::EdgeTop:
+      edge = &style.top;
+      break;
+    case BorderIndex::EdgeBottom:
+      edge = &style.bottom;
+      break;
     case BorderIndex::InsideHorizontal:
       if (a.Rows() < 2) return LineStyle::None;
       edge = &style.bottom;
@@ -118,9 +126,9 @@ void Range::AutoFilter() {
   Area area = area_;
   if (area.Rows() == 1 && area.Columns() == 1) area = CurrentRegion().GetArea();
   sheet_->SetAutoFilterArea(area);
-  sheet_->Parent().GetNames().Add(QuoteSheetName(sheet_->Name()) + "!_FilterDatabase",
-                                  "=" + QuoteSheetName(sheet_->Name()) + "!" + AbsoluteAddress(area),
-                                  false);
+  sheet_->Parent().GetNames().Add(
+      QuoteSheetName(sheet_->Name()) + "!_FilterDatabase",
+      "=" + QuoteSheetName(sheet_->Name()) + "!" + AbsoluteAddress(area), false);
 }
 
 }  // namespace platform::excel

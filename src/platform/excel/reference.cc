@@ -80,7 +80,9 @@ bool LooksLikeCellReference(std::string_view text) {
     return true;
   }
   // R1C1 form: R, C, R<n>, C<n>, R<n>C<n>.
-  auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  auto upper = [](char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  };
   size_t i = 0;
   bool any = false;
   if (i < text.size() && upper(text[i]) == 'R') {

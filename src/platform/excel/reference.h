@@ -20,8 +20,7 @@ struct Area {
   int Rows() const { return last_row - first_row + 1; }
   int Columns() const { return last_column - first_column + 1; }
   bool Contains(int row, int column) const {
-    return row >= first_row && row <= last_row && column >= first_column &&
-           column <= last_column;
+    return row >= first_row && row <= last_row && column >= first_column && column <= last_column;
   }
   bool operator==(const Area&) const = default;
 };

@@ -12,12 +12,22 @@
 namespace platform::excel {
 
 // The host's border line styles and weights (xlContinuous, xlThin...).
-enum class LineStyle : int { None = -4142, Continuous = 1, Dash = -4115, Dot = -4118, Double = -4119 };
+enum class LineStyle : int {
+  None = -4142,
+  Continuous = 1,
+  Dash = -4115,
+  Dot = -4118,
+  Double = -4119
+};
 enum class BorderWeight : int { Hairline = 1, Thin = 2, Medium = -4138, Thick = 4 };
 // The host's Borders() indexes.
 enum class BorderIndex : int {
-  EdgeLeft = 7, EdgeTop = 8, EdgeBottom = 9, EdgeRight = 10,
-  InsideVertical = 11, InsideHorizontal = 12,
+  EdgeLeft = 7,
+  EdgeTop = 8,
+  EdgeBottom = 9,
+  EdgeRight = 10,
+  InsideVertical = 11,
+  InsideHorizontal = 12,
 };
 
 struct BorderLine {

@@ -94,9 +94,13 @@ class ScriptedUi : public UiServices {
   void QueueAnswer(int answer) { answers_.push_back(answer); }
   // What the person does in the next Define Name dialog: edits the names and returns true
   // for OK. With none queued the dialog is cancelled.
-  void QueueDefineName(std::function<bool(Names&)> person) { name_dialogs_.push_back(std::move(person)); }
+  void QueueDefineName(std::function<bool(Names&)> person) {
+    name_dialogs_.push_back(std::move(person));
+  }
   // The next connection builder's result (nothing: cancelled). With none queued: cancelled.
-  void QueueConnection(std::optional<std::string> result) { connections_.push_back(std::move(result)); }
+  void QueueConnection(std::optional<std::string> result) {
+    connections_.push_back(std::move(result));
+  }
   // What each connection builder was given: "" for a new connection, else the string edited.
   const std::vector<std::string>& ConnectionPrompts() const { return connection_prompts_; }
   // Called with the form when it is shown modally (a script acting on it); the form is

@@ -1,9 +1,9 @@
 // Unicode case mapping through ICU, with an ASCII fast path for the common case.
 #include "platform/excel/unicode.h"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/locid.h>
 
 #include <algorithm>
 

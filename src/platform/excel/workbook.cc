@@ -9,9 +9,9 @@ namespace platform::excel {
 
 Worksheet& Worksheets::Item(int index) const {
   if (index < 1 || index > Count()) {
-    throw HostError(HostErrorCode::SubscriptOutOfRange,
-                    "Subscript out of range: the workbook has no sheet number " +
-                        std::to_string(index));
+    throw HostError(
+        HostErrorCode::SubscriptOutOfRange,
+        "Subscript out of range: the workbook has no sheet number " + std::to_string(index));
   }
   return *sheets_[index - 1];
 }

@@ -106,7 +106,8 @@ void Worksheet::Activate() {
 
 void Worksheet::Delete() {
   auto& sheets = workbook_->GetWorksheets().sheets_;
-  if (sheets.size() <= 1) Refuse("A workbook must contain at least one sheet: " + name_ + " cannot be deleted");
+  if (sheets.size() <= 1)
+    Refuse("A workbook must contain at least one sheet: " + name_ + " cannot be deleted");
   if (visible_ == SheetVisibility::Visible) {
     int visible = 0;
     for (const auto& s : sheets) visible += s->visible_ == SheetVisibility::Visible;
@@ -125,8 +126,8 @@ void Worksheet::Delete() {
     SetVisible(SheetVisibility::Hidden);  // moves the active sheet on
   }
   workbook_->GetNames().OnSheetDeleted(*this);
-  auto it = std::find_if(sheets.begin(), sheets.end(),
-                         [this](const auto& s) { return s.get() == this; });
+  auto it =
+      std::find_if(sheets.begin(), sheets.end(), [this](const auto& s) { return s.get() == this; });
   sheets.erase(it);  // destroys *this
 }
 
@@ -157,9 +158,7 @@ Range Worksheet::Rows(int row) { return GetRange(Area{row, 1, row, kMaxColumns})
 
 Range Worksheet::Columns(int column) { return GetRange(Area{1, column, kMaxRows, column}); }
 
-Range Worksheet::UsedRange() {
-  return Range(*this, store_.Bounds().value_or(Area{1, 1, 1, 1}));
-}
+Range Worksheet::UsedRange() { return Range(*this, store_.Bounds().value_or(Area{1, 1, 1, 1})); }
 
 void Worksheet::SetAutoFilterMode(bool on) {
   changed_ = true;

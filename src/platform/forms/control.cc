@@ -8,18 +8,30 @@ namespace platform::forms {
 
 std::string_view KindName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::UserForm: return "UserForm";
-    case ControlKind::Frame: return "Frame";
-    case ControlKind::Label: return "Label";
-    case ControlKind::TextBox: return "TextBox";
-    case ControlKind::CheckBox: return "CheckBox";
-    case ControlKind::OptionButton: return "OptionButton";
-    case ControlKind::CommandButton: return "CommandButton";
-    case ControlKind::ListBox: return "ListBox";
-    case ControlKind::ComboBox: return "ComboBox";
-    case ControlKind::MultiPage: return "MultiPage";
-    case ControlKind::Page: return "Page";
-    case ControlKind::TabStrip: return "TabStrip";
+    case ControlKind::UserForm:
+      return "UserForm";
+    case ControlKind::Frame:
+      return "Frame";
+    case ControlKind::Label:
+      return "Label";
+    case ControlKind::TextBox:
+      return "TextBox";
+    case ControlKind::CheckBox:
+      return "CheckBox";
+    case ControlKind::OptionButton:
+      return "OptionButton";
+    case ControlKind::CommandButton:
+      return "CommandButton";
+    case ControlKind::ListBox:
+      return "ListBox";
+    case ControlKind::ComboBox:
+      return "ComboBox";
+    case ControlKind::MultiPage:
+      return "MultiPage";
+    case ControlKind::Page:
+      return "Page";
+    case ControlKind::TabStrip:
+      return "TabStrip";
   }
   return "?";
 }

@@ -38,8 +38,8 @@ void ListOne(const Control& control, int depth, bool with_state, std::string& ou
   const Font& font = control.GetFont();
   out += std::string(static_cast<size_t>(depth) * 2, ' ');
   std::ostringstream line;
-  line << KindName(control.Kind()) << ' ' << control.Name() << " caption="
-       << Quoted(control.Caption()) << " tip=" << Quoted(control.ControlTipText())
+  line << KindName(control.Kind()) << ' ' << control.Name()
+       << " caption=" << Quoted(control.Caption()) << " tip=" << Quoted(control.ControlTipText())
        << " at=" << control.Left() << '/' << control.Top() << '/' << control.Width() << '/'
        << control.Height() << " font=" << font.name << '/' << font.size << '/' << font.charset
        << Shape(control);

@@ -26,9 +26,7 @@ void MultiPage::SetValue(int index) {
   Raise(Event::Change);
 }
 
-const Page* MultiPage::SelectedPage() const {
-  return value_ < 0 ? nullptr : &Pages(value_);
-}
+const Page* MultiPage::SelectedPage() const { return value_ < 0 ? nullptr : &Pages(value_); }
 
 std::string MultiPage::StateText() const { return "value=" + std::to_string(value_); }
 

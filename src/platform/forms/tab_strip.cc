@@ -6,7 +6,8 @@
 namespace platform::forms {
 
 const std::string& TabStrip::TabCaption(int index) const {
-  if (index < 0 || index >= TabCount()) throw FormsError(Name() + ": no tab " + std::to_string(index));
+  if (index < 0 || index >= TabCount())
+    throw FormsError(Name() + ": no tab " + std::to_string(index));
   return tabs_[static_cast<size_t>(index)];
 }
 

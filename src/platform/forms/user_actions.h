@@ -62,8 +62,8 @@ class UserActions {
   // The control, checked to be reachable; commits a pending edit elsewhere and focuses it.
   Control& Reach(std::string_view name);
   UserForm* form_;
-  Control* editing_ = nullptr;   // the control with a pending edit
-  std::string value_at_start_;   // its value when the edit began
+  Control* editing_ = nullptr;  // the control with a pending edit
+  std::string value_at_start_;  // its value when the edit began
 };
 
 }  // namespace platform::forms

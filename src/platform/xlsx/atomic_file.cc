@@ -132,7 +132,8 @@ void LinkIn(const std::string& folder, const std::string& base, OpenFile& temp) 
       temp.name = name;
       return;
     }
-    if (errno != EEXIST || attempt == 100) Fail("cannot link the temporary file into " + folder, errno);
+    if (errno != EEXIST || attempt == 100)
+      Fail("cannot link the temporary file into " + folder, errno);
   }
 }
 
@@ -164,7 +165,9 @@ void OverwriteInPlace(const std::string& target, std::string_view data, const Fi
   if (error == 0) return;
   bool restored = WriteAll(file.fd, old, nullptr) == 0 &&
                   ftruncate(file.fd, static_cast<off_t>(old.size())) == 0 && fsync(file.fd) == 0;
-  if (!restored) Fail("cannot write the file, and putting its old contents back failed: it may be damaged", error);
+  if (!restored)
+    Fail("cannot write the file, and putting its old contents back failed: it may be damaged",
+         error);
   Fail("cannot write the file", error);
 }
 

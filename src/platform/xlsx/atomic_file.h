@@ -59,7 +59,6 @@ void CheckWritable(const std::string& path);
 // temporary has no name until it is complete; where the file system cannot make unnamed files,
 // the temporaries of saves that died are removed by the next save to the same file.
 void WriteFileAtomically(const std::string& path, std::string_view data,
-                         const FileFaults* faults = nullptr,
-                         const FileStamp* expected = nullptr);
+                         const FileFaults* faults = nullptr, const FileStamp* expected = nullptr);
 
 }  // namespace platform::xlsx

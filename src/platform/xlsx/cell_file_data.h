@@ -10,16 +10,15 @@
 namespace platform::xlsx {
 
 struct CellFileData {
-  std::string attributes;   // markup of attributes other than r, s and t (" cm=\"1\"")
-  std::string type;         // the t attribute to write ("" for none)
-  std::string inner;        // the cell's inner markup as read (<f>, <v>, <is>...); "" when the
-                            // value is written from the model
-  std::string rich;         // inner markup of the rich shared text the cell refers to
-  int shared_group = -1;    // the shared formula group of a dependent cell
+  std::string attributes;  // markup of attributes other than r, s and t (" cm=\"1\"")
+  std::string type;        // the t attribute to write ("" for none)
+  std::string inner;       // the cell's inner markup as read (<f>, <v>, <is>...); "" when the
+                           // value is written from the model
+  std::string rich;        // inner markup of the rich shared text the cell refers to
+  int shared_group = -1;   // the shared formula group of a dependent cell
 
   bool Empty() const {
-    return attributes.empty() && type.empty() && inner.empty() && rich.empty() &&
-           shared_group < 0;
+    return attributes.empty() && type.empty() && inner.empty() && rich.empty() && shared_group < 0;
   }
   // Fields joined by NUL characters, which XML text never holds.
   std::string Encode() const;

@@ -12,15 +12,14 @@ namespace {
 
 // The legacy palette (indexed colours 0-63); 64 and 65 are the system's text and background.
 constexpr uint32_t kIndexed[] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
-    0x000000, 0xFFFFFF};
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x000000,
+    0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC,
+    0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF,
+    0x800080, 0x800000, 0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF,
+    0xFF99CC, 0xCC99FF, 0xFFCC99, 0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600,
+    0x666699, 0x969696, 0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399,
+    0x333333, 0x000000, 0xFFFFFF};
 // The default Office theme in the order cells refer to it: light 1, dark 1, light 2, dark 2,
 // accents 1 to 6, hyperlink, followed hyperlink. Files rarely change it; we do not read the
 // theme part.
@@ -140,7 +139,8 @@ XfLook Styles::Look(int xf_index) const {
       }
     } else if (const XmlNode* gradient = fill->Child("gradientFill")) {
       // Drawn with its first stop's colour.
-      if (const XmlNode* stop = gradient->Child("stop")) look.fill_rgb = ColorOf(stop->Child("color"), 0xFFFFFF);
+      if (const XmlNode* stop = gradient->Child("stop"))
+        look.fill_rgb = ColorOf(stop->Child("color"), 0xFFFFFF);
     }
   }
   if (const XmlNode* border = NthElement(root_.Child("borders"), IntOr(xf->Attr("borderId"), 0))) {
@@ -151,14 +151,21 @@ XfLook Styles::Look(int xf_index) const {
   }
   if (const XmlNode* align = xf->Child("alignment")) {
     std::string h = align->AttrOr("horizontal", "general");
-    if (h == "left") look.horizontal = HorizontalAlign::Left;
-    else if (h == "center" || h == "centerContinuous" || h == "distributed") look.horizontal = HorizontalAlign::Center;
-    else if (h == "right") look.horizontal = HorizontalAlign::Right;
-    else if (h == "fill") look.horizontal = HorizontalAlign::Fill;
-    else if (h == "justify") look.horizontal = HorizontalAlign::Justify;
+    if (h == "left")
+      look.horizontal = HorizontalAlign::Left;
+    else if (h == "center" || h == "centerContinuous" || h == "distributed")
+      look.horizontal = HorizontalAlign::Center;
+    else if (h == "right")
+      look.horizontal = HorizontalAlign::Right;
+    else if (h == "fill")
+      look.horizontal = HorizontalAlign::Fill;
+    else if (h == "justify")
+      look.horizontal = HorizontalAlign::Justify;
     std::string v = align->AttrOr("vertical", "bottom");
-    if (v == "center" || v == "distributed" || v == "justify") look.vertical = VerticalAlign::Center;
-    else if (v == "top") look.vertical = VerticalAlign::Top;
+    if (v == "center" || v == "distributed" || v == "justify")
+      look.vertical = VerticalAlign::Center;
+    else if (v == "top")
+      look.vertical = VerticalAlign::Top;
     std::string wrap = align->AttrOr("wrapText", "0");
     look.wrap = wrap == "1" || wrap == "true";
     look.indent = std::clamp(IntOr(align->Attr("indent"), 0), 0, 250);

@@ -56,7 +56,8 @@ std::exception_ptr ChunkPipe::Failure() const {
   return failure_;
 }
 
-void OverlapChunks(size_t buffers, size_t chunk_bytes, const std::function<bool(std::string&)>& fill,
+void OverlapChunks(size_t buffers, size_t chunk_bytes,
+                   const std::function<bool(std::string&)>& fill,
                    const std::function<void(const char*, size_t)>& sink) {
   ChunkPipe pipe(buffers);
   std::thread producer([&] {

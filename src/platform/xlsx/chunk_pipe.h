@@ -54,7 +54,8 @@ class ChunkPipe {
 // wrote and returns false at the end (that last buffer is not delivered). Every chunk reaches
 // `sink` in order. An exception from `fill` is rethrown here after the chunks before it; one
 // from `sink` stops the producer and is rethrown once its thread has ended.
-void OverlapChunks(size_t buffers, size_t chunk_bytes, const std::function<bool(std::string&)>& fill,
+void OverlapChunks(size_t buffers, size_t chunk_bytes,
+                   const std::function<bool(std::string&)>& fill,
                    const std::function<void(const char*, size_t)>& sink);
 
 }  // namespace platform::xlsx

@@ -24,7 +24,8 @@ ContentTypes ContentTypes::Parse(std::string_view document, const std::string& p
   for (const auto& child : root.children) {
     if (child.IsText()) continue;
     if (child.Local() == "Default") {
-      types.defaults_.push_back({Lower(child.AttrOr("Extension", "")), child.AttrOr("ContentType", "")});
+      types.defaults_.push_back(
+          {Lower(child.AttrOr("Extension", "")), child.AttrOr("ContentType", "")});
     } else if (child.Local() == "Override") {
       types.overrides_.push_back(
           {NormalizePartName(child.AttrOr("PartName", "")), child.AttrOr("ContentType", "")});

@@ -16,14 +16,18 @@ enum : uint8_t { kSpace = 1, kDelimiter = 2 };
 struct CharClasses {
   uint8_t table[256] = {};
   constexpr CharClasses() {
-    for (char c : {' ', '\t', '\n', '\r'}) table[static_cast<unsigned char>(c)] = kSpace | kDelimiter;
-    for (char c : {'/', '>', '=', '<', '"', '\''}) table[static_cast<unsigned char>(c)] = kDelimiter;
+    for (char c : {' ', '\t', '\n', '\r'})
+      table[static_cast<unsigned char>(c)] = kSpace | kDelimiter;
+    for (char c : {'/', '>', '=', '<', '"', '\''})
+      table[static_cast<unsigned char>(c)] = kDelimiter;
   }
 };
 constexpr CharClasses kClasses;
 
 inline bool IsSpace(char c) { return kClasses.table[static_cast<unsigned char>(c)] & kSpace; }
-inline bool IsNameDelimiter(char c) { return kClasses.table[static_cast<unsigned char>(c)] & kDelimiter; }
+inline bool IsNameDelimiter(char c) {
+  return kClasses.table[static_cast<unsigned char>(c)] & kDelimiter;
+}
 
 bool IsNameStart(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -73,7 +77,10 @@ const char* ValidateUtf8(const char* begin, const char* end, bool last, const ch
       ++s;
       continue;
     }
-    int n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    int n = c >= 0xC2 && c <= 0xDF   ? 2
+            : c >= 0xE0 && c <= 0xEF ? 3
+            : c >= 0xF0 && c <= 0xF4 ? 4
+                                     : 0;
     if (n == 0) {
       *bad = reinterpret_cast<const char*>(s);
       return nullptr;
@@ -134,8 +141,8 @@ void FastXmlReader::Fail(const std::string& reason, const char* at) {
   uint64_t line = lines_before_ + 1 + static_cast<uint64_t>(std::count(begin, at, '\n'));
   const char* line_start = at;
   while (line_start > begin && line_start[-1] != '\n') --line_start;
-  std::string where = " (line " + std::to_string(line) + ", column " +
-                      std::to_string(at - line_start + 1) + ")";
+  std::string where =
+      " (line " + std::to_string(line) + ", column " + std::to_string(at - line_start + 1) + ")";
   bool refusal = reason.rfind("XML ", 0) == 0;
   throw PartError(part_, (refusal ? "" : "malformed XML: ") + reason + where);
 }
@@ -160,10 +167,12 @@ void FastXmlReader::Feed(const char* data, size_t length, bool last) {
         size_t at = declaration.find("encoding");
         if (at != std::string::npos) {
           size_t quote = declaration.find_first_of("\"'", at);
-          size_t end = quote == std::string::npos ? quote : declaration.find(declaration[quote], quote + 1);
+          size_t end =
+              quote == std::string::npos ? quote : declaration.find(declaration[quote], quote + 1);
           if (end != std::string::npos) {
             std::string encoding = declaration.substr(quote + 1, end - quote - 1);
-            for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : encoding)
+              c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (encoding != "utf-8" && encoding != "utf8") {
               fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
             }
@@ -181,10 +190,12 @@ void FastXmlReader::Feed(const char* data, size_t length, bool last) {
   }
   // Only complete UTF-8 sequences are parsed; one cut by the chunk's end waits.
   const char* bad = nullptr;
-  const char* valid_end = ValidateUtf8(buffer_.data() + validated_, buffer_.data() + buffer_.size(), last, &bad);
+  const char* valid_end =
+      ValidateUtf8(buffer_.data() + validated_, buffer_.data() + buffer_.size(), last, &bad);
   if (valid_end == nullptr) Fail("not well-formed (invalid token)", bad);
   size_t parse_end = static_cast<size_t>(valid_end - buffer_.data());
-  size_t consumed = Parse(buffer_.data(), buffer_.data() + parse_end, last && parse_end == buffer_.size());
+  size_t consumed =
+      Parse(buffer_.data(), buffer_.data() + parse_end, last && parse_end == buffer_.size());
   lines_before_ += CountLines(buffer_.data(), buffer_.data() + consumed);
   buffer_.erase(0, consumed);
   validated_ = parse_end - consumed;
@@ -311,7 +322,8 @@ bool FastXmlReader::StartTag(const char* p, const char* end, const char** next) 
     char quote = *q;
     if (quote != '"' && quote != '\'') Fail("not well-formed (invalid token)", q);
     ++q;
-    const char* value_end = static_cast<const char*>(std::memchr(q, quote, static_cast<size_t>(end - q)));
+    const char* value_end =
+        static_cast<const char*>(std::memchr(q, quote, static_cast<size_t>(end - q)));
     if (value_end == nullptr) return false;
     if (std::memchr(q, '<', static_cast<size_t>(value_end - q)) != nullptr) {
       Fail("not well-formed (invalid token)", q);
@@ -328,7 +340,8 @@ bool FastXmlReader::StartTag(const char* p, const char* end, const char** next) 
     Fail("XML elements nest deeper than " + std::to_string(limits_.max_depth) + " levels", p);
   }
   attributes_.clear();
-  for (size_t offset : attribute_offsets_) attributes_.push_back(attribute_storage_.data() + offset);
+  for (size_t offset : attribute_offsets_)
+    attributes_.push_back(attribute_storage_.data() + offset);
   attributes_.push_back(nullptr);
   for (size_t i = 2; i + 1 < attributes_.size(); i += 2) {
     for (size_t k = 0; k < i; k += 2) {
@@ -391,7 +404,8 @@ void FastXmlReader::Decode(const char* begin, const char* end, bool attribute, s
     } else if (c != '&') {
       out += ' ';
     } else {
-      const char* semicolon = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+      const char* semicolon =
+          static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
       if (semicolon == nullptr || semicolon - p > 12) Fail("not well-formed (invalid token)", p);
       std::string_view entity(p + 1, static_cast<size_t>(semicolon - p - 1));
       if (entity == "lt") {
@@ -410,7 +424,7 @@ void FastXmlReader::Decode(const char* begin, const char* end, bool attribute, s
         std::string_view digits = entity.substr(hex ? 2 : 1);
         if (digits.empty()) Fail("not well-formed (invalid token)", p);
         for (char d : digits) {
-          int v = d >= '0' && d <= '9' ? d - '0'
+          int v = d >= '0' && d <= '9'          ? d - '0'
                   : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
                   : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
                                                 : -1;

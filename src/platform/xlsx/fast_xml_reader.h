@@ -48,9 +48,9 @@ class FastXmlReader {
   bool root_seen_ = false;
   bool root_closed_ = false;
   std::string buffer_;
-  size_t validated_ = 0;  // bytes at the start of buffer_ already checked as UTF-8
-  uint64_t lines_before_ = 0;  // line breaks in the consumed bytes
-  std::string names_;             // open element names, back to back
+  size_t validated_ = 0;           // bytes at the start of buffer_ already checked as UTF-8
+  uint64_t lines_before_ = 0;      // line breaks in the consumed bytes
+  std::string names_;              // open element names, back to back
   std::vector<size_t> name_ends_;  // end of each open name in names_
   std::string attribute_storage_;
   std::vector<size_t> attribute_offsets_;

@@ -30,13 +30,13 @@ struct LoadedValidation {
 
 class SheetState : public excel::SheetFileState {
  public:
-  uint64_t serial = 0;      // identifies the sheet across renames and moves
-  std::string part;         // "xl/worksheets/sheet1.xml"
-  XmlNode sheet_element;    // its <sheet> entry of the workbook part
-  XmlNode root;             // the worksheet element; children: the elements beside the cells,
-                            // with an empty "sheetData" element where the cells go
+  uint64_t serial = 0;    // identifies the sheet across renames and moves
+  std::string part;       // "xl/worksheets/sheet1.xml"
+  XmlNode sheet_element;  // its <sheet> entry of the workbook part
+  XmlNode root;           // the worksheet element; children: the elements beside the cells,
+                          // with an empty "sheetData" element where the cells go
   std::vector<std::pair<int, std::string>> row_attributes;  // row -> markup of its attributes
-                                                             // other than r and spans
+                                                            // other than r and spans
   // Validations: every element as loaded; list ones also reach the model.
   std::vector<XmlNode> validation_elements;
   std::vector<LoadedValidation> list_validations;

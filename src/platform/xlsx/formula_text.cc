@@ -102,7 +102,8 @@ std::string ShiftSharedFormula(std::string_view s, int rows, int columns) {
       if (n > 0) {
         int new_col = col_abs ? col : col + columns;
         int new_row = row_abs ? row : row + rows;
-        if (new_col < 1 || new_col > excel::kMaxColumns || new_row < 1 || new_row > excel::kMaxRows) {
+        if (new_col < 1 || new_col > excel::kMaxColumns || new_row < 1 ||
+            new_row > excel::kMaxRows) {
           out += "#REF!";
         } else {
           if (col_abs) out += '$';

@@ -19,7 +19,7 @@ bool HoldsLoadedFile(const excel::Workbook& workbook, const std::string& path) {
   const std::string& loaded = *state->package_bytes;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
               static_cast<unsigned long long>(st.st_size) == loaded.size();
   // Compared a block at a time: the file is usually in the page cache, so this costs about a

@@ -25,7 +25,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-
 std::string ZipErrorText(int code) {
   switch (code) {
     case ZIP_ER_NOZIP:
@@ -102,8 +101,9 @@ std::string ResolveTarget(std::string_view source_part, std::string_view target)
 
 std::string RelativeTarget(std::string_view source_part, std::string_view part) {
   size_t slash = source_part.rfind('/');
-  std::string folder =
-      slash == std::string_view::npos ? std::string() : std::string(source_part.substr(0, slash + 1));
+  std::string folder = slash == std::string_view::npos
+                           ? std::string()
+                           : std::string(source_part.substr(0, slash + 1));
   if (!folder.empty() && part.substr(0, folder.size()) == folder) {
     return std::string(part.substr(folder.size()));
   }
@@ -140,8 +140,8 @@ Package::Package(std::shared_ptr<const std::string> bytes, PackageLimits limits)
   if (count < 0 || static_cast<uint64_t>(count) > limits_.max_entries) {
     zip_discard(archive_);
     archive_ = nullptr;
-    throw PartError("", "the zip archive holds more than " + std::to_string(limits_.max_entries) +
-                            " entries");
+    throw PartError(
+        "", "the zip archive holds more than " + std::to_string(limits_.max_entries) + " entries");
   }
   names_.reserve(static_cast<size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -180,9 +180,13 @@ uint64_t Package::ClaimedSize(std::string_view part) const {
 // it arrives.
 class Package::PartCaps {
  public:
-  PartCaps(const PackageLimits& limits, uint64_t& package_total, std::string name, const zip_stat_t& st)
-      : limits_(limits), package_total_(package_total), name_(std::move(name)),
-        declared_((st.valid & ZIP_STAT_SIZE) != 0), claimed_(declared_ ? st.size : 0),
+  PartCaps(const PackageLimits& limits, uint64_t& package_total, std::string name,
+           const zip_stat_t& st)
+      : limits_(limits),
+        package_total_(package_total),
+        name_(std::move(name)),
+        declared_((st.valid & ZIP_STAT_SIZE) != 0),
+        claimed_(declared_ ? st.size : 0),
         compressed_((st.valid & ZIP_STAT_COMP_SIZE) != 0 ? st.comp_size : 0) {}
 
   const std::string& Name() const { return name_; }
@@ -192,7 +196,8 @@ class Package::PartCaps {
   void CheckClaim() const {
     if (claimed_ > limits_.max_part_bytes) {
       throw PartError(name_, "the part claims to inflate beyond the limit of " +
-                                 SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+                                 SizeText(limits_.max_part_bytes) +
+                                 " per part; refused as a zip bomb");
     }
     if (OverRatio(claimed_)) {
       throw PartError(name_, "the part claims to inflate to more than " +
@@ -211,7 +216,8 @@ class Package::PartCaps {
     }
     if (part_total_ > limits_.max_part_bytes) {
       throw PartError(name_, "the part inflates beyond the limit of " +
-                                 SizeText(limits_.max_part_bytes) + " per part; refused as a zip bomb");
+                                 SizeText(limits_.max_part_bytes) +
+                                 " per part; refused as a zip bomb");
     }
     if (OverRatio(part_total_)) {
       throw PartError(name_, "the part inflates to more than " +
@@ -220,13 +226,15 @@ class Package::PartCaps {
     }
     if (package_total_ > limits_.max_total_bytes) {
       throw PartError(name_, "the package inflates beyond the limit of " +
-                                 SizeText(limits_.max_total_bytes) + " in total; refused as a zip bomb");
+                                 SizeText(limits_.max_total_bytes) +
+                                 " in total; refused as a zip bomb");
     }
   }
 
  private:
   bool OverRatio(uint64_t inflated) const {
-    return inflated > limits_.ratio_free_bytes && inflated / limits_.max_inflation_ratio > compressed_;
+    return inflated > limits_.ratio_free_bytes &&
+           inflated / limits_.max_inflation_ratio > compressed_;
   }
 
   const PackageLimits& limits_;
@@ -238,8 +246,7 @@ class Package::PartCaps {
   uint64_t part_total_ = 0;
 };
 
-void Package::Stream(std::string_view part,
-                     const std::function<void(const char*, size_t)>& sink) {
+void Package::Stream(std::string_view part, const std::function<void(const char*, size_t)>& sink) {
   std::string name = NormalizePartName(part);
   int64_t index = Index(name);
   if (index < 0) throw PartError(name, "the part is missing from the package");
@@ -249,7 +256,8 @@ void Package::Stream(std::string_view part,
   PartCaps caps(limits_, inflated_total_, name, st);
   caps.CheckClaim();
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  if (file == nullptr) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
+  if (file == nullptr)
+    throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
   // Inflates the next chunk into `buffer` (resized to what came); false at the end of the part.
   auto inflate = [&](std::string& buffer) {

@@ -61,7 +61,7 @@ class Package {
   std::shared_ptr<const std::string> bytes_;
   PackageLimits limits_;
   zip* archive_ = nullptr;
-  std::vector<std::string> names_;              // by entry index
+  std::vector<std::string> names_;                  // by entry index
   std::unordered_map<std::string, int64_t> index_;  // lower-cased name -> entry index
   uint64_t inflated_total_ = 0;
 };

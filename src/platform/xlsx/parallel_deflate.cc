@@ -15,9 +15,11 @@ namespace {
 constexpr size_t kWindow = 32768;
 
 // Deflates `input`; `dictionary` is what came before it; `last` ends the stream.
-std::string DeflatePiece(std::string_view input, std::string_view dictionary, bool last, int level) {
+std::string DeflatePiece(std::string_view input, std::string_view dictionary, bool last,
+                         int level) {
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::bad_alloc();
   if (!dictionary.empty() &&
       deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
                            static_cast<uInt>(dictionary.size())) != Z_OK) {
@@ -60,7 +62,8 @@ std::string DeflatePiece(std::string_view input, std::string_view dictionary, bo
 DeflatedPart DeflateInParallel(std::string_view input, int level) {
   DeflatedPart part;
   part.size = input.size();
-  part.crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(input.data()), input.size()));
+  part.crc =
+      static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(input.data()), input.size()));
   if (input.size() < kParallelDeflateBytes || std::thread::hardware_concurrency() < 2) {
     part.data = DeflatePiece(input, {}, true, level);
     return part;

@@ -11,8 +11,8 @@
 namespace platform::xlsx {
 
 struct SheetLayout {
-  double default_row_height = 15;       // points
-  double default_column_width = 8.43;   // the host's character units
+  double default_row_height = 15;      // points
+  double default_column_width = 8.43;  // the host's character units
   // Rows with their own height, in row order: (row, points); 0 points for a hidden row.
   std::vector<std::pair<int, double>> row_heights;
 };

@@ -10,13 +10,13 @@
 namespace platform::xlsx {
 namespace {
 
-constexpr std::string_view kStyleSheetOrder[] = {
-    "numFmts", "fonts",      "fills",       "borders", "cellStyleXfs", "cellXfs",
-    "cellStyles", "dxfs",    "tableStyles", "colors",  "extLst"};
-constexpr std::string_view kFontOrder[] = {"b",      "i",      "strike", "condense", "extend",
-                                           "outline", "shadow", "u",     "vertAlign", "sz",
-                                           "color",  "name",   "family", "charset",  "scheme"};
-constexpr std::string_view kBorderOrder[] = {"start",    "left",     "end",        "right", "top",
+constexpr std::string_view kStyleSheetOrder[] = {"numFmts",      "fonts",   "fills",      "borders",
+                                                 "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
+                                                 "tableStyles",  "colors",  "extLst"};
+constexpr std::string_view kFontOrder[] = {"b",       "i",      "strike", "condense",  "extend",
+                                           "outline", "shadow", "u",      "vertAlign", "sz",
+                                           "color",   "name",   "family", "charset",   "scheme"};
+constexpr std::string_view kBorderOrder[] = {"start",  "left",     "end",      "right",     "top",
                                              "bottom", "diagonal", "vertical", "horizontal"};
 
 int Rank(std::string_view local, const std::string_view* order, size_t count) {
@@ -74,19 +74,26 @@ const char* BorderStyleName(const excel::BorderLine& line) {
   using excel::BorderWeight;
   using excel::LineStyle;
   switch (line.style) {
-    case LineStyle::None: return nullptr;
-    case LineStyle::Double: return "double";
-    case LineStyle::Dot: return line.weight == BorderWeight::Hairline ? "hair" : "dotted";
+    case LineStyle::None:
+      return nullptr;
+    case LineStyle::Double:
+      return "double";
+    case LineStyle::Dot:
+      return line.weight == BorderWeight::Hairline ? "hair" : "dotted";
     case LineStyle::Dash:
       return line.weight == BorderWeight::Medium || line.weight == BorderWeight::Thick
                  ? "mediumDashed"
                  : "dashed";
     case LineStyle::Continuous:
       switch (line.weight) {
-        case BorderWeight::Hairline: return "hair";
-        case BorderWeight::Thin: return "thin";
-        case BorderWeight::Medium: return "medium";
-        case BorderWeight::Thick: return "thick";
+        case BorderWeight::Hairline:
+          return "hair";
+        case BorderWeight::Thin:
+          return "thin";
+        case BorderWeight::Medium:
+          return "medium";
+        case BorderWeight::Thick:
+          return "thick";
       }
   }
   return "thin";
@@ -96,15 +103,34 @@ struct BuiltinFormat {
   int id;
   const char* code;
 };
-constexpr BuiltinFormat kBuiltinFormats[] = {
-    {0, "General"},   {1, "0"},           {2, "0.00"},         {3, "#,##0"},
-    {4, "#,##0.00"},  {9, "0%"},          {10, "0.00%"},       {11, "0.00E+00"},
-    {12, "# ?/?"},    {13, "# ?\?/??"},   {14, "mm-dd-yy"},    {15, "d-mmm-yy"},
-    {16, "d-mmm"},    {17, "mmm-yy"},     {18, "h:mm AM/PM"},  {19, "h:mm:ss AM/PM"},
-    {20, "h:mm"},     {21, "h:mm:ss"},    {22, "m/d/yy h:mm"}, {37, "#,##0 ;(#,##0)"},
-    {38, "#,##0 ;[Red](#,##0)"}, {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"},
-    {45, "mm:ss"},    {46, "[h]:mm:ss"},  {47, "mmss.0"},      {48, "##0.0E+0"},
-    {49, "@"}};
+constexpr BuiltinFormat kBuiltinFormats[] = {{0, "General"},
+                                             {1, "0"},
+                                             {2, "0.00"},
+                                             {3, "#,##0"},
+                                             {4, "#,##0.00"},
+                                             {9, "0%"},
+                                             {10, "0.00%"},
+                                             {11, "0.00E+00"},
+                                             {12, "# ?/?"},
+                                             {13, "# ?\?/??"},
+                                             {14, "mm-dd-yy"},
+                                             {15, "d-mmm-yy"},
+                                             {16, "d-mmm"},
+                                             {17, "mmm-yy"},
+                                             {18, "h:mm AM/PM"},
+                                             {19, "h:mm:ss AM/PM"},
+                                             {20, "h:mm"},
+                                             {21, "h:mm:ss"},
+                                             {22, "m/d/yy h:mm"},
+                                             {37, "#,##0 ;(#,##0)"},
+                                             {38, "#,##0 ;[Red](#,##0)"},
+                                             {39, "#,##0.00;(#,##0.00)"},
+                                             {40, "#,##0.00;[Red](#,##0.00)"},
+                                             {45, "mm:ss"},
+                                             {46, "[h]:mm:ss"},
+                                             {47, "mmss.0"},
+                                             {48, "##0.0E+0"},
+                                             {49, "@"}};
 
 constexpr char kDefaultStyleSheet[] =
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -147,8 +173,9 @@ bool IsDateFormatCode(std::string_view code) {
         if (end == std::string_view::npos) return false;
         // Elapsed time ([h], [mm], [ss]) is a time format; colours and locales are not.
         std::string_view inside = code.substr(i + 1, end - i - 1);
-        if (!inside.empty() && (inside[0] == 'h' || inside[0] == 'H' || inside[0] == 'm' ||
-                                inside[0] == 'M' || inside[0] == 's' || inside[0] == 'S') &&
+        if (!inside.empty() &&
+            (inside[0] == 'h' || inside[0] == 'H' || inside[0] == 'm' || inside[0] == 'M' ||
+             inside[0] == 's' || inside[0] == 'S') &&
             inside.find_first_not_of("hHmMsS") == std::string_view::npos) {
           return true;
         }
@@ -160,8 +187,16 @@ bool IsDateFormatCode(std::string_view code) {
       case '*':
         ++i;  // the next character is literal or a fill/space width
         break;
-      case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
-      case 'h': case 'H': case 's': case 'S':
+      case 'd':
+      case 'D':
+      case 'm':
+      case 'M':
+      case 'y':
+      case 'Y':
+      case 'h':
+      case 'H':
+      case 's':
+      case 'S':
         return true;
       default:
         break;
@@ -189,7 +224,7 @@ Styles Styles::Parse(std::string_view document, const std::string& part) {
       int id = ToInt(xf->Attr("numFmtId"), 0);
       auto custom = styles.custom_formats_.find(id);
       bool date = custom != styles.custom_formats_.end() ? IsDateFormatCode(custom->second)
-                                                          : IsDateFormatId(id);
+                                                         : IsDateFormatId(id);
       styles.is_date_.push_back(date);
     }
   }

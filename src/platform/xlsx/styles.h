@@ -46,7 +46,7 @@ class Styles {
 
   XmlNode root_;
   std::string prefix_;
-  std::vector<bool> is_date_;                 // by cellXfs index
+  std::vector<bool> is_date_;                  // by cellXfs index
   std::map<int, std::string> custom_formats_;  // numFmtId -> code
   std::map<std::string, int> derived_;         // key of a derived xf -> its index
   std::map<std::string, int> added_items_;     // collection + serialized item -> index

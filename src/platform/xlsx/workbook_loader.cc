@@ -46,11 +46,11 @@ class Loader {
     std::string type = state->content_types.TypeOf(wb_part);
     if (type.find("wordprocessingml") != std::string::npos ||
         type.find("presentationml") != std::string::npos) {
-      throw PartError(wb_part, "the package is a " +
-                                   std::string(type.find("word") != std::string::npos
-                                                   ? "text document"
-                                                   : "presentation") +
-                                   ", not a workbook");
+      throw PartError(wb_part,
+                      "the package is a " +
+                          std::string(type.find("word") != std::string::npos ? "text document"
+                                                                             : "presentation") +
+                          ", not a workbook");
     }
     if (!package.Has(wb_part)) throw PartError(wb_part, "the workbook part is missing");
     state->workbook_root = ParseXmlTree(package.Read(wb_part), wb_part);
@@ -134,7 +134,8 @@ class Loader {
       visibility.emplace_back(sheet, element->AttrOr("state", "visible"));
       last_serial = serial;
     }
-    if (book->GetWorksheets().Count() == 0) throw PartError(wb_part, "the workbook holds no worksheet");
+    if (book->GetWorksheets().Count() == 0)
+      throw PartError(wb_part, "the workbook holds no worksheet");
     for (const auto& [sheet, value] : visibility) {
       auto wanted = value == "hidden"       ? excel::SheetVisibility::Hidden
                     : value == "veryHidden" ? excel::SheetVisibility::VeryHidden
@@ -150,7 +151,8 @@ class Loader {
     LoadNames(*book, *state, file_sheets);
     int tab = ActiveTab(root);
     excel::Worksheet* active = nullptr;
-    if (tab >= 0 && tab < static_cast<int>(file_sheets.size())) active = file_sheets[static_cast<size_t>(tab)].first;
+    if (tab >= 0 && tab < static_cast<int>(file_sheets.size()))
+      active = file_sheets[static_cast<size_t>(tab)].first;
     if (active == nullptr || active->Visible() != excel::SheetVisibility::Visible) {
       active = nullptr;
       for (int i = 1; i <= book->GetWorksheets().Count() && active == nullptr; ++i) {
@@ -189,7 +191,8 @@ class Loader {
       std::vector<std::pair<std::string, std::string>> kept;
       for (const auto& [key, value] : element->attributes) {
         if (key == "name" || key == "localSheetId" || key == "hidden") continue;
-        if ((key == "function" || key == "vbProcedure" || key == "xlm") && value != "0" && value != "false") {
+        if ((key == "function" || key == "vbProcedure" || key == "xlm") && value != "0" &&
+            value != "false") {
           unusual = true;
         }
         kept.emplace_back(key, value);
@@ -241,11 +244,14 @@ std::unique_ptr<excel::Workbook> LoadWorkbookFromBytes(std::shared_ptr<const std
 std::unique_ptr<excel::Workbook> ReadWorkbookFile(const std::string& path, excel::Application& app,
                                                   const LoadOptions& options) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw XlsxError(path, "", std::string("cannot open the file: ") + std::strerror(errno));
+  if (fd < 0)
+    throw XlsxError(path, "", std::string("cannot open the file: ") + std::strerror(errno));
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    throw XlsxError(path, "", std::string("cannot read the file: ") + std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno));
+    throw XlsxError(path, "",
+                    std::string("cannot read the file: ") +
+                        std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno));
   }
   if (static_cast<uint64_t>(st.st_size) > options.max_file_bytes) {
     throw XlsxError(path, "", "the file is larger than " + SizeText(options.max_file_bytes));

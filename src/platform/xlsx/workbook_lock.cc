@@ -89,7 +89,8 @@ WorkbookLock::WorkbookLock(const std::string& path) : lock_path_(LockFilePath(Sa
   for (int attempt = 0; attempt < 100; ++attempt) {
     int fd = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-      throw std::runtime_error("cannot create the lock file " + lock_path_ + ": " + std::strerror(errno));
+      throw std::runtime_error("cannot create the lock file " + lock_path_ + ": " +
+                               std::strerror(errno));
     }
     std::vector<std::string> fields = Fields(ReadAll(fd));
     bool ours = fields[0].rfind(kOurHolder, 0) == 0;
@@ -122,7 +123,8 @@ WorkbookLock::WorkbookLock(const std::string& path) : lock_path_(LockFilePath(Sa
       int error = errno;
       unlink(lock_path_.c_str());
       close(fd);
-      throw std::runtime_error("cannot write the lock file " + lock_path_ + ": " + std::strerror(error));
+      throw std::runtime_error("cannot write the lock file " + lock_path_ + ": " +
+                               std::strerror(error));
     }
     fd_ = fd;
     return;

@@ -6,11 +6,16 @@
 namespace platform::xlsx {
 namespace {
 
-constexpr std::string_view kWorkbookOrder[] = {
-    "fileVersion",  "fileSharing",  "workbookPr",   "workbookProtection", "bookViews",
-    "sheets",       "functionGroups", "externalReferences", "definedNames", "calcPr",
-    "oleSize",      "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
-    "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+constexpr std::string_view kWorkbookOrder[] = {"fileVersion",    "fileSharing",
+                                               "workbookPr",     "workbookProtection",
+                                               "bookViews",      "sheets",
+                                               "functionGroups", "externalReferences",
+                                               "definedNames",   "calcPr",
+                                               "oleSize",        "customWorkbookViews",
+                                               "pivotCaches",    "smartTagPr",
+                                               "smartTagTypes",  "webPublishing",
+                                               "fileRecoveryPr", "webPublishObjects",
+                                               "extLst"};
 
 int Rank(std::string_view local) {
   for (size_t i = 0; i < std::size(kWorkbookOrder); ++i) {
@@ -88,11 +93,10 @@ void SetSheetElements(XmlNode& root, std::vector<XmlNode> sheets) {
 
 void SetDefinedNameElements(XmlNode& root, std::vector<XmlNode> names) {
   if (names.empty()) {
-    root.children.erase(std::remove_if(root.children.begin(), root.children.end(),
-                                       [](const XmlNode& n) {
-                                         return !n.IsText() && n.Local() == "definedNames";
-                                       }),
-                        root.children.end());
+    root.children.erase(
+        std::remove_if(root.children.begin(), root.children.end(),
+                       [](const XmlNode& n) { return !n.IsText() && n.Local() == "definedNames"; }),
+        root.children.end());
     return;
   }
   XmlNode& container = Ensure(root, "definedNames");
@@ -134,9 +138,9 @@ bool UsesDate1904(const XmlNode& root) {
 
 bool IsBuiltinName(std::string_view name) {
   static constexpr std::string_view kBuiltins[] = {
-      "_FilterDatabase", "Print_Area",      "Print_Titles", "Criteria",       "Extract",
-      "Database",        "Consolidate_Area", "Sheet_Title", "Auto_Open",      "Auto_Close",
-      "Auto_Activate",   "Auto_Deactivate", "Recorder",     "Data_Form"};
+      "_FilterDatabase", "Print_Area",       "Print_Titles", "Criteria",  "Extract",
+      "Database",        "Consolidate_Area", "Sheet_Title",  "Auto_Open", "Auto_Close",
+      "Auto_Activate",   "Auto_Deactivate",  "Recorder",     "Data_Form"};
   return std::find(std::begin(kBuiltins), std::end(kBuiltins), name) != std::end(kBuiltins);
 }
 

@@ -20,10 +20,12 @@
 namespace platform::xlsx {
 namespace {
 
-constexpr char kMainType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+constexpr char kMainType[] =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 constexpr char kWorksheetType[] =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
-constexpr char kStylesType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+constexpr char kStylesType[] =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 constexpr char kSharedStringsType[] =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 
@@ -39,7 +41,8 @@ std::string Lower(std::string_view s) {
 void MakeFreshState(WorkbookState& state) {
   state.content_types = ContentTypes::Parse(
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>",
       "[Content_Types].xml");
   state.content_types.SetOverride(state.workbook_part, kMainType);
@@ -71,8 +74,9 @@ class Saver {
     Styles styles = state.styles;
     XmlNode root = state.workbook_root;
     const std::string& wb = state.workbook_part;
-    std::string rel_base = state.strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships/"
-                                        : "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    std::string rel_base =
+        state.strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships/"
+                     : "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     std::set<std::string> taken;  // lower-cased part names in use
     if (original) {
       for (const auto& name : original->PartNames()) taken.insert(Lower(name));
@@ -144,9 +148,15 @@ class Saver {
       written_sheet_parts.insert(Lower(part));
       element.SetAttr("name", sheet.Name());
       switch (sheet.Visible()) {
-        case excel::SheetVisibility::Visible: element.RemoveAttr("state"); break;
-        case excel::SheetVisibility::Hidden: element.SetAttr("state", "hidden"); break;
-        case excel::SheetVisibility::VeryHidden: element.SetAttr("state", "veryHidden"); break;
+        case excel::SheetVisibility::Visible:
+          element.RemoveAttr("state");
+          break;
+        case excel::SheetVisibility::Hidden:
+          element.SetAttr("state", "hidden");
+          break;
+        case excel::SheetVisibility::VeryHidden:
+          element.SetAttr("state", "veryHidden");
+          break;
       }
       context.active = &sheet == book_.ActiveSheet();
       if (copied.count(&sheet) > 0) {
@@ -162,7 +172,8 @@ class Saver {
         parts_.emplace_back(part, std::move(markup));
       }
       sheet_index[&sheet] = static_cast<int>(sheet_elements.size());
-      if (sheet_state != nullptr) file_index[sheet_state->serial] = static_cast<int>(sheet_elements.size());
+      if (sheet_state != nullptr)
+        file_index[sheet_state->serial] = static_cast<int>(sheet_elements.size());
       sheet_elements.push_back(std::move(element));
       if (sheet_state != nullptr) place_opaque_after(sheet_state->serial);
     }
@@ -249,7 +260,8 @@ class Saver {
       for (size_t index = 0; index < names.size(); ++index) {
         const std::string& name = names[index];
         std::string key = Lower(name);
-        if (name.empty() || name.back() == '/' || written.count(key) > 0 || dropped_.count(key) > 0) {
+        if (name.empty() || name.back() == '/' || written.count(key) > 0 ||
+            dropped_.count(key) > 0) {
           continue;
         }
         written.insert(key);
@@ -320,7 +332,8 @@ class Saver {
     uint64_t references = 0;
     for (const excel::Worksheet* sheet : copied) {
       const auto& sheet_state = dynamic_cast<const SheetState&>(*sheet->FileState());
-      if (sheet_state.shared_texts.size() > used.size()) used.resize(sheet_state.shared_texts.size());
+      if (sheet_state.shared_texts.size() > used.size())
+        used.resize(sheet_state.shared_texts.size());
       for (size_t i = 0; i < sheet_state.shared_texts.size(); ++i) {
         if (sheet_state.shared_texts[i]) used[i] = true;
       }
@@ -403,9 +416,9 @@ void SaveWorkbook(excel::Workbook& workbook, const std::string& path, const Save
   try {
     std::string disk_file = CanonicalTarget(path);
     // Saving over the file it came from: only over the version it read.
-    const FileStamp* expected = state != nullptr && state->disk_stamp && state->disk_file == disk_file
-                                    ? &*state->disk_stamp
-                                    : nullptr;
+    const FileStamp* expected =
+        state != nullptr && state->disk_stamp && state->disk_file == disk_file ? &*state->disk_stamp
+                                                                               : nullptr;
     WriteFileAtomically(path, bytes, options.faults, expected);
     if (state != nullptr) {
       state->disk_file = disk_file;

@@ -46,7 +46,7 @@ struct SheetSaveContext {
   std::string main_namespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   std::string relationships_namespace =
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  bool active = false;             // this sheet is the workbook's active sheet
+  bool active = false;               // this sheet is the workbook's active sheet
   bool wrote_model_formula = false;  // set when a formula the program wrote was saved
   size_t raw_formula_cells = 0;      // formula cells written back as loaded
   // File cell format of each model style; -1 until computed (second slot: forced date).

@@ -70,7 +70,7 @@ bool ParseIsoDate(std::string_view text, double* serial) {
 // exact power of ten rounds correctly. False for anything else (exponents, long fractions),
 // which from_chars reads.
 bool ParsePlainDecimal(const char* p, const char* end, double* out) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   bool negative = p < end && *p == '-';
   if (negative) ++p;
@@ -121,7 +121,7 @@ struct CellTypeName {
   CellType type;
 };
 constexpr CellTypeName kCellTypes[] = {
-    {"s", CellType::Shared}, {"n", CellType::Number},  {"str", CellType::FormulaText},
+    {"s", CellType::Shared},         {"n", CellType::Number},  {"str", CellType::FormulaText},
     {"inlineStr", CellType::Inline}, {"b", CellType::Boolean}, {"e", CellType::Error},
     {"d", CellType::IsoDate},
 };
@@ -138,11 +138,11 @@ struct CellInProgress {
   std::string_view type_text;  // the t attribute as written ("" for none)
   bool has_value = false;      // a <v> or <is> came
   bool has_formula = false;
-  bool recording = false;      // the inner markup is kept, for cells the model cannot hold
-  bool needs_data = false;     // the cell carries file data beside its value
-  bool shared_ref = false;     // a shared formula's master (it has the ref attribute)
-  bool in_phonetic = false;    // inside an inline text's phonetic run
-  int shared_index = -1;       // the shared formula group, -1 for none
+  bool recording = false;    // the inner markup is kept, for cells the model cannot hold
+  bool needs_data = false;   // the cell carries file data beside its value
+  bool shared_ref = false;   // a shared formula's master (it has the ref attribute)
+  bool in_phonetic = false;  // inside an inline text's phonetic run
+  int shared_index = -1;     // the shared formula group, -1 for none
   Collect collecting = Collect::None;
   std::string value;
   std::string formula;
@@ -179,13 +179,16 @@ enum : uint8_t { kEndsAttribute = 1, kEndsText = 2 };
 struct SimpleCellBytes {
   uint8_t table[256] = {};
   constexpr SimpleCellBytes() {
-    for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsAttribute;
+    for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'})
+      table[static_cast<unsigned char>(c)] |= kEndsAttribute;
     for (char c : {'<', '&', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsText;
   }
 };
 constexpr SimpleCellBytes kSimpleCellBytes;
 
-inline bool Ends(char c, uint8_t what) { return kSimpleCellBytes.table[static_cast<unsigned char>(c)] & what; }
+inline bool Ends(char c, uint8_t what) {
+  return kSimpleCellBytes.table[static_cast<unsigned char>(c)] & what;
+}
 
 // The one shape most cells have, read straight from the bytes: <c r=".." s=".." t="..">
 // with <v>plain text</v> or nothing inside. `Next` hands out its attributes and its value.
@@ -250,7 +253,9 @@ class SimpleCellScanner {
     return true;
   }
 
-  std::span<const Attribute> Attributes() const { return {attributes_, static_cast<size_t>(count_)}; }
+  std::span<const Attribute> Attributes() const {
+    return {attributes_, static_cast<size_t>(count_)};
+  }
   bool HasValue() const { return has_value_; }
   std::string_view Value() const { return value_; }
   size_t Length() const { return length_; }
@@ -272,7 +277,11 @@ class WorksheetHandler : public XmlHandler {
  public:
   WorksheetHandler(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
                    SheetState& state)
-      : context_(context), part_(part), sheet_(sheet), store_(sheet.Store()), state_(state),
+      : context_(context),
+        part_(part),
+        sheet_(sheet),
+        store_(sheet.Store()),
+        state_(state),
         tree_(part) {}
 
   // Cells of the simple shape skip the events: read, placed and stored in one go.
@@ -281,7 +290,8 @@ class WorksheetHandler : public XmlHandler {
     cell_.Reset("c");
     bool has_ref = false;
     for (const auto& attribute : scanner_.Attributes()) {
-      if (attribute.key.size() != 1 || (attribute.key[0] != 'r' && attribute.key[0] != 's' && attribute.key[0] != 't')) {
+      if (attribute.key.size() != 1 ||
+          (attribute.key[0] != 'r' && attribute.key[0] != 's' && attribute.key[0] != 't')) {
         return 0;
       }
     }
@@ -363,12 +373,20 @@ class WorksheetHandler : public XmlHandler {
       return;
     }
     if (!in_cell_) return;
-    if (cell_.recording) XmlWriter::AppendEscaped(cell_.data.inner, std::string_view(data, length), false);
+    if (cell_.recording)
+      XmlWriter::AppendEscaped(cell_.data.inner, std::string_view(data, length), false);
     switch (cell_.collecting) {
-      case Collect::Value: cell_.value.append(data, length); break;
-      case Collect::Formula: cell_.formula.append(data, length); break;
-      case Collect::Inline: cell_.inline_text.append(data, length); break;
-      case Collect::None: break;
+      case Collect::Value:
+        cell_.value.append(data, length);
+        break;
+      case Collect::Formula:
+        cell_.formula.append(data, length);
+        break;
+      case Collect::Inline:
+        cell_.inline_text.append(data, length);
+        break;
+      case Collect::None:
+        break;
     }
   }
 
@@ -423,7 +441,8 @@ class WorksheetHandler : public XmlHandler {
     in_cell_ = true;
     cell_.Reset(name);
     bool has_ref = false;
-    for (const char** a = attributes; *a != nullptr; a += 2) has_ref |= ReadCellAttribute(a[0], a[1]);
+    for (const char** a = attributes; *a != nullptr; a += 2)
+      has_ref |= ReadCellAttribute(a[0], a[1]);
     PlaceCell(has_ref);
   }
 
@@ -597,15 +616,23 @@ class WorksheetHandler : public XmlHandler {
 
   void StoreValue(excel::Cell& cell, std::string_view value) {
     switch (cell_.type) {
-      case CellType::Number: StoreNumber(cell, value); break;
-      case CellType::Shared: StoreSharedText(cell, value); break;
-      case CellType::FormulaText: AddText(cell, DecodeEscapedText(value)); break;
+      case CellType::Number:
+        StoreNumber(cell, value);
+        break;
+      case CellType::Shared:
+        StoreSharedText(cell, value);
+        break;
+      case CellType::FormulaText:
+        AddText(cell, DecodeEscapedText(value));
+        break;
       case CellType::Inline:
         // No <is> at all (as openpyxl writes an empty text) is a cell without a value, as
         // other readers take it; <is><t/></is> is a text of no characters.
         AddText(cell, DecodeEscapedText(cell_.inline_text));
         break;
-      case CellType::Boolean: cell.SetBoolean(value == "1" || value == "true" || value == "TRUE"); break;
+      case CellType::Boolean:
+        cell.SetBoolean(value == "1" || value == "true" || value == "TRUE");
+        break;
       case CellType::Error: {
         excel::CellError error;
         if (!excel::ParseErrorText(value, &error)) {
@@ -688,7 +715,8 @@ class WorksheetHandler : public XmlHandler {
   }
 
   void StoreFileData() {
-    if (cell_.recording && !cell_.data.inner.empty()) cell_.data.type = std::string(cell_.type_text);
+    if (cell_.recording && !cell_.data.inner.empty())
+      cell_.data.type = std::string(cell_.type_text);
     excel::CellExtra& extra = store_.MutableExtra(cell_.row, cell_.column);
     if (cell_.has_formula) extra.formula = cell_.formula;
     extra.file_data = cell_.data.Encode();
@@ -762,7 +790,8 @@ class WorksheetHandler : public XmlHandler {
     const XmlNode* view = views.Child("sheetView");
     if (view == nullptr) return;
     std::string active_pane = "topLeft";
-    if (const XmlNode* pane = view->Child("pane")) active_pane = pane->AttrOr("activePane", "topLeft");
+    if (const XmlNode* pane = view->Child("pane"))
+      active_pane = pane->AttrOr("activePane", "topLeft");
     for (const auto& child : view->children) {
       if (child.IsText() || child.Local() != "selection") continue;
       if (child.AttrOr("pane", "topLeft") != active_pane) continue;

@@ -19,16 +19,46 @@ namespace {
 
 constexpr double kDays1904 = 1462;
 
-constexpr std::string_view kWorksheetOrder[] = {
-    "sheetPr",         "dimension",      "sheetViews",       "sheetFormatPr",   "cols",
-    "sheetData",       "sheetCalcPr",    "sheetProtection",  "protectedRanges", "scenarios",
-    "autoFilter",      "sortState",      "dataConsolidate",  "customSheetViews", "mergeCells",
-    "phoneticPr",      "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
-    "pageMargins",     "pageSetup",      "headerFooter",     "rowBreaks",       "colBreaks",
-    "customProperties", "cellWatches",   "ignoredErrors",    "smartTags",       "drawing",
-    "legacyDrawing",   "legacyDrawingHF", "drawingHF",       "picture",         "oleObjects",
-    "controls",        "webPublishItems", "tableParts",      "extLst"};
-constexpr std::string_view kModelled[] = {"dimension", "sheetViews", "cols", "sheetData",
+constexpr std::string_view kWorksheetOrder[] = {"sheetPr",
+                                                "dimension",
+                                                "sheetViews",
+                                                "sheetFormatPr",
+                                                "cols",
+                                                "sheetData",
+                                                "sheetCalcPr",
+                                                "sheetProtection",
+                                                "protectedRanges",
+                                                "scenarios",
+                                                "autoFilter",
+                                                "sortState",
+                                                "dataConsolidate",
+                                                "customSheetViews",
+                                                "mergeCells",
+                                                "phoneticPr",
+                                                "conditionalFormatting",
+                                                "dataValidations",
+                                                "hyperlinks",
+                                                "printOptions",
+                                                "pageMargins",
+                                                "pageSetup",
+                                                "headerFooter",
+                                                "rowBreaks",
+                                                "colBreaks",
+                                                "customProperties",
+                                                "cellWatches",
+                                                "ignoredErrors",
+                                                "smartTags",
+                                                "drawing",
+                                                "legacyDrawing",
+                                                "legacyDrawingHF",
+                                                "drawingHF",
+                                                "picture",
+                                                "oleObjects",
+                                                "controls",
+                                                "webPublishItems",
+                                                "tableParts",
+                                                "extLst"};
+constexpr std::string_view kModelled[] = {"dimension",  "sheetViews", "cols",           "sheetData",
                                           "autoFilter", "mergeCells", "dataValidations"};
 
 int Rank(std::string_view local) {
@@ -42,7 +72,12 @@ class SheetWriter {
  public:
   SheetWriter(SheetSaveContext& context, const excel::Worksheet& sheet, const SheetState* state,
               std::string& out)
-      : context_(context), sheet_(sheet), state_(state), store_(sheet.Store()), out_(out), w_(&out) {}
+      : context_(context),
+        sheet_(sheet),
+        state_(state),
+        store_(sheet.Store()),
+        out_(out),
+        w_(&out) {}
 
   void Write() {
     w_.Declaration();
@@ -161,7 +196,8 @@ class SheetWriter {
         XmlNode node;
         node.name = Name("selection");
         if (pane != "topLeft") node.SetAttr("pane", pane);
-        view->children.insert(view->children.begin() + static_cast<long>(insert_at), std::move(node));
+        view->children.insert(view->children.begin() + static_cast<long>(insert_at),
+                              std::move(node));
         selection = &view->children[insert_at];
       }
       std::string active;
@@ -206,7 +242,8 @@ class SheetWriter {
     };
     for (auto& [c, attributes] : columns) {
       if (widths.count(c) == 0) {
-        std::erase_if(attributes, [](const auto& a) { return a.first == "width" || a.first == "customWidth"; });
+        std::erase_if(attributes,
+                      [](const auto& a) { return a.first == "width" || a.first == "customWidth"; });
       }
     }
     for (const auto& [c, width] : widths) {
@@ -276,13 +313,15 @@ class SheetWriter {
     if (state_ != nullptr) {
       for (size_t i = state_->list_validations.size(); i-- > 0;) {
         const auto& v = state_->list_validations[i];
-        loaded[{v.area.first_row, v.area.first_column, v.area.last_row, v.area.last_column, v.formula1}]
+        loaded[{v.area.first_row, v.area.first_column, v.area.last_row, v.area.last_column,
+                v.formula1}]
             .push_back(i);
       }
     }
     for (const auto& validation : sheet_.Validations()) {
       const excel::Area& a = validation.area;
-      auto found = loaded.find({a.first_row, a.first_column, a.last_row, a.last_column, validation.formula1});
+      auto found = loaded.find(
+          {a.first_row, a.first_column, a.last_row, a.last_column, validation.formula1});
       if (found != loaded.end() && !found->second.empty()) {
         size_t i = found->second.back();  // the earliest loaded one not matched yet
         found->second.pop_back();
@@ -354,8 +393,9 @@ class SheetWriter {
     if (state_ == nullptr) return;
     for (const auto& [group, cell] : state_->shared_masters) {
       const excel::CellExtra* extra = store_.Extra(cell.first, cell.second);
-      bool intact = extra != nullptr && !extra->file_data.empty() &&
-                    CellFileData::Decode(extra->file_data).inner.find("shared") != std::string::npos;
+      bool intact =
+          extra != nullptr && !extra->file_data.empty() &&
+          CellFileData::Decode(extra->file_data).inner.find("shared") != std::string::npos;
       if (!intact) broken_groups_.insert(group);
     }
   }

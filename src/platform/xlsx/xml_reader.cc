@@ -11,7 +11,10 @@
 namespace platform::xlsx {
 
 XmlReader::XmlReader(XmlHandler& handler, std::string part, XmlLimits limits)
-    : handler_(&handler), part_(std::move(part)), limits_(limits), parser_(XML_ParserCreate("UTF-8")) {
+    : handler_(&handler),
+      part_(std::move(part)),
+      limits_(limits),
+      parser_(XML_ParserCreate("UTF-8")) {
   if (parser_ == nullptr) throw std::bad_alloc();
   XML_SetUserData(parser_, this);
   XML_SetElementHandler(parser_, &XmlReader::OnStart, &XmlReader::OnEnd);

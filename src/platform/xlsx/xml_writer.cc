@@ -17,7 +17,10 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 // sequence, a legacy single-byte text).
 size_t Utf8Length(const unsigned char* s, size_t left) {
   unsigned char c = s[0];
-  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  size_t n = c >= 0xC2 && c <= 0xDF   ? 2
+             : c >= 0xE0 && c <= 0xEF ? 3
+             : c >= 0xF0 && c <= 0xF4 ? 4
+                                      : 0;
   if (n == 0 || left < n) return 0;
   unsigned char lo = 0x80, hi = 0xBF;
   if (c == 0xE0) lo = 0xA0;
@@ -75,19 +78,34 @@ void AppendSanitized(std::string& out, std::string_view text, Mode mode) {
     }
     const char* replacement = nullptr;
     switch (c) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '"': if (mode == Mode::kAttribute) replacement = "&quot;"; break;
-      case '\n': if (mode == Mode::kAttribute) replacement = "&#10;"; break;
-      case '\t': if (mode == Mode::kAttribute) replacement = "&#9;"; break;
-      case '\r': if (mode != Mode::kCell) replacement = "&#13;"; break;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '"':
+        if (mode == Mode::kAttribute) replacement = "&quot;";
+        break;
+      case '\n':
+        if (mode == Mode::kAttribute) replacement = "&#10;";
+        break;
+      case '\t':
+        if (mode == Mode::kAttribute) replacement = "&#9;";
+        break;
+      case '\r':
+        if (mode != Mode::kCell) replacement = "&#13;";
+        break;
       case '_': {
         char32_t code;
         if (mode == Mode::kCell && EscapeAt(text, i, &code) > 0) replacement = "_x005F_";
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (replacement != nullptr) {
       replace(1, replacement);

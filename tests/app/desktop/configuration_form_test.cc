@@ -63,7 +63,8 @@ class Person {
       QModelIndex index = view->model()->index(r, 0);
       if (index.data().toString() != text) continue;
       view->scrollTo(index);
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        view->visualRect(index).center());
       return;
     }
     ADD_FAILURE() << list << " has no row " << text.toStdString();
@@ -73,7 +74,8 @@ class Person {
     auto* box = Widget<QComboBox>(combo);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < box->count() && box->currentText() != text; ++i) QTest::keyClick(box, Qt::Key_Down);
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+      QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->currentText(), text) << combo;
   }
   // Types text as key events carrying it (QTest's own helpers send ASCII only).
@@ -126,8 +128,8 @@ TEST_F(DesktopTest, ConfigurationFormSessionBuildsAndOutputsATwoSourceQuery) {
     address->selectAll();
     QTest::keyClicks(address, "Vyvod");
     QTest::keyClick(address, Qt::Key_Return);
-    address_stored = excel::ToText(lumora::config::ReadSetting(window_->App(), excel::Variant("Лум1"),
-                                                                lumora::config::kAddressColumn));
+    address_stored = excel::ToText(lumora::config::ReadSetting(
+        window_->App(), excel::Variant("Лум1"), lumora::config::kAddressColumn));
 
     // Two sources and their join, by clicks.
     person.ChoosePage("MultiPageMain", "Запросы");
@@ -142,7 +144,8 @@ TEST_F(DesktopTest, ConfigurationFormSessionBuildsAndOutputsATwoSourceQuery) {
     person.ClickRow("ListBoxNames", "Справочник$");
     person.Click("CommandButtonSourceAdd");
     EXPECT_TRUE(person.Widget<QTabWidget>("MultiPageConfig")->isTabVisible(1));
-    for (const auto& row : form.Get<forms::ListBox>("ListBoxSources").Rows()) sources_rows.push_back(row[0]);
+    for (const auto& row : form.Get<forms::ListBox>("ListBoxSources").Rows())
+      sources_rows.push_back(row[0]);
     person.ChoosePage("MultiPageConfig", "Связи");
     person.Choose("ComboBoxJoinTable1", "[Продажи$]");
     person.Choose("ComboBoxJoinField1", "Город");
@@ -150,7 +153,8 @@ TEST_F(DesktopTest, ConfigurationFormSessionBuildsAndOutputsATwoSourceQuery) {
     person.Choose("ComboBoxJoinField2", "Город");
     person.Choose("ComboBoxJoinOperator", "=");
     person.Click("CommandButtonJoinAdd");
-    for (const auto& row : form.Get<forms::ListBox>("ListBoxJoin").Rows()) join_rows.push_back(row[1] + "|" + row[3]);
+    for (const auto& row : form.Get<forms::ListBox>("ListBoxJoin").Rows())
+      join_rows.push_back(row[1] + "|" + row[3]);
 
     // The output columns, typed as a manual query over the same two sources.
     person.ChoosePage("MultiPageConfig", "Запрос");
@@ -160,8 +164,9 @@ TEST_F(DesktopTest, ConfigurationFormSessionBuildsAndOutputsATwoSourceQuery) {
     EXPECT_FALSE(sql->isReadOnly());
     sql->setFocus();
     sql->selectAll();
-    Person::Type(sql, "SELECT s.Регион, SUM(p.Сумма) AS Итого FROM [Продажи$] AS p INNER JOIN "
-                      "[Справочник$] AS s ON p.Город = s.Город GROUP BY s.Регион ORDER BY s.Регион");
+    Person::Type(sql,
+                 "SELECT s.Регион, SUM(p.Сумма) AS Итого FROM [Продажи$] AS p INNER JOIN "
+                 "[Справочник$] AS s ON p.Город = s.Город GROUP BY s.Регион ORDER BY s.Регион");
     EXPECT_EQ(form.Get<forms::TextBox>("TextBoxQuery").Text().rfind("SELECT s.Регион", 0), 0u);
 
     person.Click("CommandButtonTableRefresh");

@@ -38,7 +38,8 @@ std::string TableText(QWidget& dialog) {
   std::string out;
   for (int row = 0; row < table.rowCount(); ++row) {
     if (!out.empty()) out += "|";
-    out += table.item(row, 0)->text().toStdString() + "=" + table.item(row, 1)->text().toStdString();
+    out +=
+        table.item(row, 0)->text().toStdString() + "=" + table.item(row, 1)->text().toStdString();
   }
   return out;
 }
@@ -143,7 +144,8 @@ TEST_F(ConnectionBuilderTest, StringsAreParsedIntoTheFieldsAndOkReturnsThemUncha
       EXPECT_EQ(rest.echoMode(), QLineEdit::Password);  // both name a password
     }
     // The string shown never shows a password.
-    const std::string preview = Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString();
+    const std::string preview =
+        Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString();
     for (const char* secret : {"s;e}cret", "secret1", "unclosed", "open"}) {
       EXPECT_EQ(preview.find(secret), std::string::npos) << secret;
     }
@@ -161,8 +163,10 @@ TEST_F(ConnectionBuilderTest, APersonComposesOdbcAndWorkbookStrings) {
   auto& drivers = Find<QComboBox>(*dialog, "driverBox");
   int postgres = drivers.findText(adodb_testing::kPostgresDriver);
   if (postgres < 0 && adodb_testing::InCi()) FAIL() << "The PostgreSQL ODBC driver is not offered";
-  if (postgres >= 0) drivers.setCurrentIndex(postgres);
-  else drivers.setCurrentText(adodb_testing::kPostgresDriver);
+  if (postgres >= 0)
+    drivers.setCurrentIndex(postgres);
+  else
+    drivers.setCurrentText(adodb_testing::kPostgresDriver);
   if (auto server = adodb_testing::FindPostgresServer(); server && !server->dsn.empty()) {
     EXPECT_GE(Find<QComboBox>(*dialog, "dsnBox").findText(QString::fromStdString(server->dsn)), 1);
   }
@@ -177,7 +181,8 @@ TEST_F(ConnectionBuilderTest, APersonComposesOdbcAndWorkbookStrings) {
       "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=склад;Uid=report;"
       "sslmode=disable";
   EXPECT_EQ(dialog->Composed(), without_password);
-  EXPECT_EQ(Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString(), without_password);
+  EXPECT_EQ(Find<QPlainTextEdit>(*dialog, "previewEdit").toPlainText().toStdString(),
+            without_password);
   Find<QCheckBox>(*dialog, "savePasswordCheck").click();
   const std::string with_password =
       "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=склад;Uid=report;"
@@ -265,18 +270,20 @@ TEST_F(ConnectionBuilderTest, TheTestOpensTheConnectionAndNeverShowsThePassword)
     std::string text;
     const char* password;  // typed into the password box
     bool succeeds;
-    const char* says;      // a part of the failure message
+    const char* says;  // a part of the failure message
   };
   std::vector<Case> cases = {
-      {std::string("Driver=") + adodb_testing::kSqliteOdbcDriver + ";Database=" +
-           folder.File("новая.db"), "", true, ""},
+      {std::string("Driver=") + adodb_testing::kSqliteOdbcDriver +
+           ";Database=" + folder.File("новая.db"),
+       "", true, ""},
       {"Driver={No Such Driver};Database=x", "hidden-secret-1", false, "No Such Driver"},
       // The driver manager quotes the library it could not open: the password typed (here a
       // part of it) is blotted out of its message all the same.
       {"Driver=/nonexistent/lib-hidden-secret-9.so", "hidden-secret-9", false,
        "Can't open lib '/nonexistent/lib-***.so'"},
       {"Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" + example_ +
-           "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';", "", true, ""},
+           "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';",
+       "", true, ""},
       {"Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" + folder.File("нет.xlsx") + "';", "",
        false, "нет.xlsx"},
       {"Provider=SQLOLEDB;Data Source=srv", "", false, "Provider 'SQLOLEDB' is not available."},
@@ -386,7 +393,8 @@ TEST_F(ConnectionBuilderTest, TheEditorAddsAndEditsConnectionsThroughTheBuilder)
                              ";Database=" + folder.File("second.db") + ";Timeout=2000";
   excel::Application& app = window_->App();
   auto c1 = [&] {
-    return excel::ToText(lumora::config::ConfigSheet(app).Cells(1, lumora::config::kConnectionsColumn).Value());
+    return excel::ToText(
+        lumora::config::ConfigSheet(app).Cells(1, lumora::config::kConnectionsColumn).Value());
   };
   lumora::editor::FormLumora form(app);
   SessionUi session(window_->Ui(), [&](excel::ModalForm&) {
@@ -395,7 +403,8 @@ TEST_F(ConnectionBuilderTest, TheEditorAddsAndEditsConnectionsThroughTheBuilder)
     act.ChooseTab("MultiPageConfigSettings", 1);
     script_->QueueAction([&](QWidget& dialog) {
       Find<QComboBox>(dialog, "driverBox").setCurrentText(adodb_testing::kSqliteOdbcDriver);
-      Find<QLineEdit>(dialog, "databaseEdit").setText(QString::fromStdString(folder.File("first.db")));
+      Find<QLineEdit>(dialog, "databaseEdit")
+          .setText(QString::fromStdString(folder.File("first.db")));
       Ok(dialog);
     });
     act.Click("CommandButtonConAdd");
@@ -403,7 +412,8 @@ TEST_F(ConnectionBuilderTest, TheEditorAddsAndEditsConnectionsThroughTheBuilder)
     // Edit: the stored string comes back into the fields; a pair is added.
     act.SelectItem("ListBoxConnections", 0);
     script_->QueueAction([&](QWidget& dialog) {
-      EXPECT_EQ(Find<QLineEdit>(dialog, "databaseEdit").text().toStdString(), folder.File("first.db"));
+      EXPECT_EQ(Find<QLineEdit>(dialog, "databaseEdit").text().toStdString(),
+                folder.File("first.db"));
       Retype(dialog, "databaseEdit", QString::fromStdString(folder.File("second.db")));
       SetPair(dialog, "Timeout", "2000");
       Ok(dialog);

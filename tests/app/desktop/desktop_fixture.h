@@ -29,10 +29,12 @@ namespace app::desktop::testing {
 // Records every sheet event with its target's address.
 class EventLog : public platform::excel::AppEvents {
  public:
-  void SheetChange(platform::excel::Worksheet& sheet, const platform::excel::Range& target) override {
+  void SheetChange(platform::excel::Worksheet& sheet,
+                   const platform::excel::Range& target) override {
     changes.push_back(sheet.Name() + "!" + target.Address());
   }
-  void SheetSelectionChange(platform::excel::Worksheet& sheet, const platform::excel::Range& target) override {
+  void SheetSelectionChange(platform::excel::Worksheet& sheet,
+                            const platform::excel::Range& target) override {
     selections.push_back(sheet.Name() + "!" + target.Address());
   }
   std::vector<std::string> changes, selections;
@@ -59,7 +61,8 @@ class DialogScript {
       QString caption = buttons_.empty() ? QString() : buttons_.front();
       if (!buttons_.empty()) buttons_.pop_front();
       for (QAbstractButton* b : box->buttons()) {
-        if (caption.isEmpty() ? b == static_cast<QAbstractButton*>(box->defaultButton()) : b->text() == caption) {
+        if (caption.isEmpty() ? b == static_cast<QAbstractButton*>(box->defaultButton())
+                              : b->text() == caption) {
           b->click();
           return;
         }

@@ -38,7 +38,9 @@ TEST_F(DesktopTest, MessageBoxesAnswerAsTheHostDoes) {
       shown_icon = box.icon();
       QTimer::singleShot(0, &box, [&box, &c] {
         for (QAbstractButton* b : box.buttons()) {
-          if (c.button == nullptr ? b == static_cast<QAbstractButton*>(box.defaultButton()) : b->text() == c.button) b->click();
+          if (c.button == nullptr ? b == static_cast<QAbstractButton*>(box.defaultButton())
+                                  : b->text() == c.button)
+            b->click();
         }
       });
     });

@@ -1,6 +1,8 @@
 // The renderer of forms-library forms on real widgets: every control kind drawn and driven
 // from the widget side (mouse and keys), checked against the model's state and the events
 // the model raised; handlers' changes shown at once; long lists and texts.
+#include "app/desktop/form_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -21,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/form_dialog.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/combo_box.h"
 #include "platform/forms/list_box.h"
@@ -98,7 +99,9 @@ class FormDialogTest : public ::testing::Test {
 
   void Log(forms::Control& control) {
     const std::pair<forms::Event, const char*> events[] = {
-        {forms::Event::Change, "Change"}, {forms::Event::Click, "Click"}, {forms::Event::AfterUpdate, "AfterUpdate"}};
+        {forms::Event::Change, "Change"},
+        {forms::Event::Click, "Click"},
+        {forms::Event::AfterUpdate, "AfterUpdate"}};
     for (const auto& [event, name] : events) {
       control.On(event, [this, &control, name] { log_.push_back(control.Name() + ":" + name); });
     }
@@ -139,7 +142,8 @@ TEST_F(FormDialogTest, EveryControlKindIsDrawnFromTheModel) {
   // Points to pixels at the screen's resolution.
   EXPECT_EQ(dialog_->width(), dialog_->Px(420));
   EXPECT_EQ(Widget<QGroupBox>("Frame")->title(), "Рамка");
-  EXPECT_EQ(Widget<QGroupBox>("Frame")->geometry(), QRect(dialog_->Px(6), dialog_->Px(6), dialog_->Px(150), dialog_->Px(80)));
+  EXPECT_EQ(Widget<QGroupBox>("Frame")->geometry(),
+            QRect(dialog_->Px(6), dialog_->Px(6), dialog_->Px(150), dialog_->Px(80)));
   EXPECT_EQ(Widget<QCheckBox>("Check")->toolTip(), "Подсказка");
   EXPECT_EQ(Widget<QLabel>("Label")->text(), "Надпись");
   EXPECT_TRUE(Widget<QLineEdit>("Locked")->isReadOnly());
@@ -148,7 +152,8 @@ TEST_F(FormDialogTest, EveryControlKindIsDrawnFromTheModel) {
   auto* list = Widget<QTreeView>("List")->model();
   EXPECT_EQ(list->columnCount(), 2);
   EXPECT_EQ(list->index(0, 1).data().toString(), "А");
-  EXPECT_EQ(Widget<QTreeView>("Ticks")->model()->index(0, 0).data(Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_EQ(Widget<QTreeView>("Ticks")->model()->index(0, 0).data(Qt::CheckStateRole),
+            Qt::Unchecked);
   EXPECT_TRUE(Widget<QComboBox>("Edit")->isEditable());
   EXPECT_FALSE(Widget<QComboBox>("Drop")->isEditable());
   EXPECT_EQ(Widget<QTabWidget>("Pages")->tabText(1), "Два");
@@ -167,57 +172,106 @@ TEST_F(FormDialogTest, WidgetInputRaisesTheHostsEventsInItsOrder) {
     const char* state;
   };
   const Case cases[] = {
-      {"a check box clicked", [&] { ClickToggle("Check"); },
-       {"Check:Change", "Check:Click", "Check:AfterUpdate"}, "Check", "value=True"},
-      {"an option button clicked", [&] { ClickToggle("Opt2"); },
-       {"Opt2:Change", "Opt2:Click", "Opt2:AfterUpdate"}, "Opt2", "value=True"},
-      {"the other option of the group", [&] { ClickToggle("Opt1"); },
-       {"Opt2:Change", "Opt2:Click", "Opt1:Change", "Opt1:Click", "Opt1:AfterUpdate"}, "Opt2", "value=False"},
-      {"an option clicked again stays on", [&] { ClickToggle("Opt1"); },
-       {}, "Opt1", "value=True"},
-      {"typing into a text box", [&] { QTest::keyClicks(Widget<QLineEdit>("Text"), "ab"); },
-       {"Text:Change", "Text:Change"}, "Text", "text=\"ab\""},
-      {"Enter commits it", [&] { QTest::keyClick(Widget<QLineEdit>("Text"), Qt::Key_Return); },
-       {"Text:AfterUpdate"}, "Text", "text=\"ab\""},
+      {"a check box clicked",
+       [&] { ClickToggle("Check"); },
+       {"Check:Change", "Check:Click", "Check:AfterUpdate"},
+       "Check",
+       "value=True"},
+      {"an option button clicked",
+       [&] { ClickToggle("Opt2"); },
+       {"Opt2:Change", "Opt2:Click", "Opt2:AfterUpdate"},
+       "Opt2",
+       "value=True"},
+      {"the other option of the group",
+       [&] { ClickToggle("Opt1"); },
+       {"Opt2:Change", "Opt2:Click", "Opt1:Change", "Opt1:Click", "Opt1:AfterUpdate"},
+       "Opt2",
+       "value=False"},
+      {"an option clicked again stays on", [&] { ClickToggle("Opt1"); }, {}, "Opt1", "value=True"},
+      {"typing into a text box",
+       [&] { QTest::keyClicks(Widget<QLineEdit>("Text"), "ab"); },
+       {"Text:Change", "Text:Change"},
+       "Text",
+       "text=\"ab\""},
+      {"Enter commits it",
+       [&] { QTest::keyClick(Widget<QLineEdit>("Text"), Qt::Key_Return); },
+       {"Text:AfterUpdate"},
+       "Text",
+       "text=\"ab\""},
       {"a multi-line box, committed by a click elsewhere",
        [&] {
          QTest::keyClicks(Widget<QPlainTextEdit>("Memo"), "x");
          QTest::mouseClick(Widget<QPushButton>("Button"), Qt::LeftButton);
        },
-       {"Memo:Change", "Memo:AfterUpdate", "Button:Click"}, "Memo", "text=\"x\""},
-      {"a locked box refuses typing", [&] { QTest::keyClicks(Widget<QLineEdit>("Locked"), "zz"); },
-       {}, "Locked", "text=\"\" locked"},
-      {"a list row clicked", [&] { ClickRow("List", 1); },
-       {"List:Change", "List:Click", "List:AfterUpdate"}, "List", "rows=[\"а\"|\"А\", \"б\"|\"\", \"в\"|\"\"] listindex=1"},
-      {"the next row by the arrow key", [&] { QTest::keyClick(Widget<QTreeView>("List"), Qt::Key_Down); },
-       {"List:Change", "List:Click", "List:AfterUpdate"}, "List", "rows=[\"а\"|\"А\", \"б\"|\"\", \"в\"|\"\"] listindex=2"},
+       {"Memo:Change", "Memo:AfterUpdate", "Button:Click"},
+       "Memo",
+       "text=\"x\""},
+      {"a locked box refuses typing",
+       [&] { QTest::keyClicks(Widget<QLineEdit>("Locked"), "zz"); },
+       {},
+       "Locked",
+       "text=\"\" locked"},
+      {"a list row clicked",
+       [&] { ClickRow("List", 1); },
+       {"List:Change", "List:Click", "List:AfterUpdate"},
+       "List",
+       "rows=[\"а\"|\"А\", \"б\"|\"\", \"в\"|\"\"] listindex=1"},
+      {"the next row by the arrow key",
+       [&] { QTest::keyClick(Widget<QTreeView>("List"), Qt::Key_Down); },
+       {"List:Change", "List:Click", "List:AfterUpdate"},
+       "List",
+       "rows=[\"а\"|\"А\", \"б\"|\"\", \"в\"|\"\"] listindex=2"},
       {"extended selection: a click, then Ctrl and a click",
        [&] {
          ClickRow("Ext", 0);
          ClickRow("Ext", 2, Qt::ControlModifier);
        },
-       {"Ext:Change", "Ext:AfterUpdate", "Ext:Change", "Ext:AfterUpdate"}, "Ext",
+       {"Ext:Change", "Ext:AfterUpdate", "Ext:Change", "Ext:AfterUpdate"},
+       "Ext",
        "rows=[\"1\", \"2\", \"3\", \"4\"] listindex=2 selected=[0,2]"},
-      {"extended selection: Shift and a click ticks the range", [&] { ClickRow("Ext", 3, Qt::ShiftModifier); },
-       {"Ext:Change", "Ext:AfterUpdate"}, "Ext", "rows=[\"1\", \"2\", \"3\", \"4\"] listindex=2 selected=[0,2,3]"},
-      {"a check-box item ticked by a click", [&] { ClickRow("Ticks", 1); },
-       {"Ticks:Change", "Ticks:AfterUpdate"}, "Ticks", "rows=[\"x\", \"y\", \"z\"] listindex=1 selected=[1]"},
-      {"and unticked by the space bar", [&] { QTest::keyClick(Widget<QTreeView>("Ticks"), Qt::Key_Space); },
-       {"Ticks:Change", "Ticks:AfterUpdate"}, "Ticks", "rows=[\"x\", \"y\", \"z\"] listindex=1 selected=[]"},
+      {"extended selection: Shift and a click ticks the range",
+       [&] { ClickRow("Ext", 3, Qt::ShiftModifier); },
+       {"Ext:Change", "Ext:AfterUpdate"},
+       "Ext",
+       "rows=[\"1\", \"2\", \"3\", \"4\"] listindex=2 selected=[0,2,3]"},
+      {"a check-box item ticked by a click",
+       [&] { ClickRow("Ticks", 1); },
+       {"Ticks:Change", "Ticks:AfterUpdate"},
+       "Ticks",
+       "rows=[\"x\", \"y\", \"z\"] listindex=1 selected=[1]"},
+      {"and unticked by the space bar",
+       [&] { QTest::keyClick(Widget<QTreeView>("Ticks"), Qt::Key_Space); },
+       {"Ticks:Change", "Ticks:AfterUpdate"},
+       "Ticks",
+       "rows=[\"x\", \"y\", \"z\"] listindex=1 selected=[]"},
       {"typing into an editable combo box and Enter",
        [&] {
          QTest::keyClicks(Widget<QComboBox>("Edit")->lineEdit(), "c");
          QTest::keyClick(Widget<QComboBox>("Edit")->lineEdit(), Qt::Key_Return);
        },
-       {"Edit:Change", "Edit:AfterUpdate"}, "Edit", "text=\"c\" listindex=-1 rows=[\"a\", \"b\"]"},
-      {"a drop-down list's entry chosen by key", [&] { QTest::keyClick(Widget<QComboBox>("Drop"), Qt::Key_Down); },
-       {"Drop:Change", "Drop:Click", "Drop:AfterUpdate"}, "Drop", "text=\"x\" listindex=0 rows=[\"x\", \"y\"]"},
-      {"a page chosen on its tab", [&] { ClickTab(Widget<QTabWidget>("Pages")->tabBar(), 1); },
-       {"Pages:Change"}, "Pages", "value=1"},
-      {"a control on that page", [&] { ClickToggle("OnPage2"); },
-       {"OnPage2:Change", "OnPage2:Click", "OnPage2:AfterUpdate"}, "OnPage2", "value=True"},
-      {"a button-style tab", [&] { ClickTab(Widget<QTabBar>("Tabs"), 2); },
-       {"Tabs:Change", "Tabs:Click"}, "Tabs", "value=2 tabs=[\"T1\", \"T2\", \"T3\"]"},
+       {"Edit:Change", "Edit:AfterUpdate"},
+       "Edit",
+       "text=\"c\" listindex=-1 rows=[\"a\", \"b\"]"},
+      {"a drop-down list's entry chosen by key",
+       [&] { QTest::keyClick(Widget<QComboBox>("Drop"), Qt::Key_Down); },
+       {"Drop:Change", "Drop:Click", "Drop:AfterUpdate"},
+       "Drop",
+       "text=\"x\" listindex=0 rows=[\"x\", \"y\"]"},
+      {"a page chosen on its tab",
+       [&] { ClickTab(Widget<QTabWidget>("Pages")->tabBar(), 1); },
+       {"Pages:Change"},
+       "Pages",
+       "value=1"},
+      {"a control on that page",
+       [&] { ClickToggle("OnPage2"); },
+       {"OnPage2:Change", "OnPage2:Click", "OnPage2:AfterUpdate"},
+       "OnPage2",
+       "value=True"},
+      {"a button-style tab",
+       [&] { ClickTab(Widget<QTabBar>("Tabs"), 2); },
+       {"Tabs:Change", "Tabs:Click"},
+       "Tabs",
+       "value=2 tabs=[\"T1\", \"T2\", \"T3\"]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 // Tab-separated clipboard text: quoting of tabs, line breaks and quotes both ways.
-#include <gtest/gtest.h>
-
 #include "app/desktop/tsv.h"
+
+#include <gtest/gtest.h>
 
 namespace app::desktop {
 namespace {

@@ -10,9 +10,9 @@
 #include <QTabBar>
 #include <fstream>
 
+#include "app/desktop/start_up.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/names.h"
-#include "app/desktop/start_up.h"
 #include "platform/excel/workbook.h"
 #include "tests/app/desktop/desktop_fixture.h"
 #include "tests/platform/excel/variant_printer.h"
@@ -25,12 +25,14 @@ namespace excel = platform::excel;
 TEST_F(DesktopTest, OpensTheExampleWithItsVisibleSheetsOnly) {
   OpenExample();
   std::vector<std::string> tabs;
-  for (int i = 0; i < window_->SheetTabs().count(); ++i) tabs.push_back(window_->SheetTabs().tabText(i).toStdString());
+  for (int i = 0; i < window_->SheetTabs().count(); ++i)
+    tabs.push_back(window_->SheetTabs().tabText(i).toStdString());
   EXPECT_EQ(tabs, (std::vector<std::string>{"Отчёт", "Продажи", "Справочник", "Товары", "Журнал"}));
   EXPECT_EQ(window_->windowTitle().toStdString(), "report.xlsx[*] — Lumora");
   EXPECT_FALSE(window_->isWindowModified());
-  EXPECT_EQ(window_->Grid().Model().data(window_->Grid().Model().index(2, 1), Qt::DisplayRole).toString(),
-            "Москва");
+  EXPECT_EQ(
+      window_->Grid().Model().data(window_->Grid().Model().index(2, 1), Qt::DisplayRole).toString(),
+      "Москва");
   // Switching tabs shows that sheet.
   window_->SheetTabs().setCurrentIndex(2);
   Settle();
@@ -89,12 +91,13 @@ TEST_F(DesktopTest, TypedInputGoesThroughTheObjectModelAsUserEdits) {
   Type("'007");
   Type("текст");
   EXPECT_EQ(Sheet().Cells(3, 1).Value(), excel::Variant(42.0));
-  EXPECT_EQ(Sheet().Cells(4, 1).Value(), excel::Variant(excel::DateSerial{excel::SerialFromYmd(2013, 12, 25)}));
+  EXPECT_EQ(Sheet().Cells(4, 1).Value(),
+            excel::Variant(excel::DateSerial{excel::SerialFromYmd(2013, 12, 25)}));
   EXPECT_EQ(Sheet().Cells(5, 1).Formula(), "=A3*2");
   EXPECT_EQ(Sheet().Cells(6, 1).Value(), excel::Variant("007"));
   EXPECT_EQ(Sheet().Cells(7, 1).Value(), excel::Variant("текст"));
   EXPECT_EQ(events_.changes, (std::vector<std::string>{"Журнал!$A$3", "Журнал!$A$4", "Журнал!$A$5",
-                                                        "Журнал!$A$6", "Журнал!$A$7"}));
+                                                       "Журнал!$A$6", "Журнал!$A$7"}));
   EXPECT_EQ(Active(), "$A$8");
   EXPECT_TRUE(window_->isWindowModified());
   // The grid shows the date as the cell's format says; the editor offers the typed form.
@@ -176,7 +179,8 @@ TEST_F(DesktopTest, RefreshMacrosWriteTheTablesAndReportErrors) {
   window_->RunMacro("RefreshAllTables");
   EXPECT_EQ(script_->messages, std::vector<std::string>{});
   // The first table lists the cities by sales.
-  excel::Range totals = window_->App().ActiveWorkbook()->GetNames().Item("ИтогиГорода").RefersToRange();
+  excel::Range totals =
+      window_->App().ActiveWorkbook()->GetNames().Item("ИтогиГорода").RefersToRange();
   EXPECT_GT(totals.RowsCount(), 2);
   EXPECT_EQ(window_->StatusText().text(), "Готово");
   EXPECT_TRUE(window_->isWindowModified());
@@ -230,7 +234,8 @@ TEST_F(DesktopTest, SavesAndReloads) {
 TEST_F(DesktopTest, RefusesFilesThatCannotBeReadAndStaysUsable) {
   OpenExample();
   std::vector<std::string> files = {folder_ + "/missing.xlsx"};
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(LUMORA_CORPUS_DIR) + "/_malformed")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(LUMORA_CORPUS_DIR) + "/_malformed")) {
     files.push_back(entry.path().string());
   }
   int refused = 0;
@@ -262,7 +267,9 @@ TEST_F(DesktopTest, StartsWithTheWorkbookReadWhileTheWindowIsBuilt) {
   EXPECT_EQ(window->windowTitle().toStdString(), "report.xlsx[*] — Lumora");
   EXPECT_FALSE(window->isWindowModified());
   EXPECT_EQ(window->Grid().Model().Sheet(), app.ActiveSheet());
-  EXPECT_EQ(window->Grid().Model().data(window->Grid().Model().index(2, 1), Qt::DisplayRole).toString(), "Москва");
+  EXPECT_EQ(
+      window->Grid().Model().data(window->Grid().Model().index(2, 1), Qt::DisplayRole).toString(),
+      "Москва");
   EXPECT_EQ(window->SheetTabs().count(), 5);
   // The add-in connected with the workbook open: its pop-up is in the menu bar.
   QStringList menus;
@@ -286,7 +293,8 @@ TEST_F(DesktopTest, StartingWithAFileThatCannotBeReadSaysWhyAndStaysUsable) {
   closer.start(10);
   std::unique_ptr<MainWindow> window = StartWorkbench(app, QString::fromStdString(bad.string()));
   closer.stop();
-  EXPECT_EQ(shown.toStdString().rfind("Не удаётся открыть файл \"broken.xlsx\".", 0), 0u) << shown.toStdString();
+  EXPECT_EQ(shown.toStdString().rfind("Не удаётся открыть файл \"broken.xlsx\".", 0), 0u)
+      << shown.toStdString();
   EXPECT_EQ(app.ActiveWorkbook(), nullptr);
   EXPECT_EQ(window->windowTitle().toStdString(), "Lumora");
   EXPECT_TRUE(window->OpenFile(QString::fromStdString(example_)));

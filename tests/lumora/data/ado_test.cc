@@ -136,7 +136,7 @@ TEST_F(UseConnectionTest, ReusesAMatchingConnectionUnlessForced) {
   EXPECT_FALSE(RecordsetOpen());
   EXPECT_FALSE(Ado().ConnectionHeader);
   EXPECT_NE(Ado().Connection->ConnectionString().find("HDR=No"), std::string::npos);
-  EXPECT_EQ(FirstCity(), "Город");  // without a header the first row is a record
+  EXPECT_EQ(FirstCity(), "Город");               // without a header the first row is a record
   UseConnection(model_.App(), "", true, false);  // forced: reconnects all the same
   EXPECT_FALSE(RecordsetOpen());
 }

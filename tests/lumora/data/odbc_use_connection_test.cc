@@ -74,7 +74,8 @@ class OdbcUseConnectionTest : public ::testing::Test, public OdbcWorkbook {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kSqliteOdbcDriver)) {
-      if (adodb::testing::InCi()) FAIL() << "The SQLite ODBC driver is missing: " << kSqliteOdbcDriver;
+      if (adodb::testing::InCi())
+        FAIL() << "The SQLite ODBC driver is missing: " << kSqliteOdbcDriver;
       GTEST_SKIP() << "The SQLite ODBC driver is not installed (package libsqliteodbc).";
     }
   }
@@ -86,15 +87,15 @@ TEST_F(OdbcUseConnectionTest, StoredConnectionPutsTheSharedInstanceOnTheDataSour
   EXPECT_EQ(Shared().ConnectionName, "Книга");
   EXPECT_EQ(Shared().Connection->ConnectionString(), sqlite_);
   EXPECT_EQ(State(), ObjectState::Open);
-  adodb::Recordset& rs = Shared().Query(
-      "SELECT \"Город\", \"Население\" FROM \"Города\" ORDER BY \"Население\" DESC");
+  adodb::Recordset& rs =
+      Shared().Query("SELECT \"Город\", \"Население\" FROM \"Города\" ORDER BY \"Население\" DESC");
   EXPECT_EQ(rs.RecordCount(), 3);
-  EXPECT_EQ(Rows(rs), (std::vector<std::vector<Variant>>{{"Москва", 13000000.0},
-                                                          {"Тула", 470000.0},
-                                                          {"O'Brien", Variant::Null()}}));
+  EXPECT_EQ(Rows(rs),
+            (std::vector<std::vector<Variant>>{
+                {"Москва", 13000000.0}, {"Тула", 470000.0}, {"O'Brien", Variant::Null()}}));
   // The listing of a connection's tables, as the sources page asks for it.
-  auto schema = Shared().Connection->OpenSchema(adodb::SchemaKind::Tables,
-                                                {Variant(), Variant(), Variant(), Variant("Table")});
+  auto schema = Shared().Connection->OpenSchema(
+      adodb::SchemaKind::Tables, {Variant(), Variant(), Variant(), Variant("Table")});
   ASSERT_FALSE(schema->Eof());
   EXPECT_EQ(schema->GetFields().Item("TABLE_NAME").Value(), Variant("Города"));
 }
@@ -108,7 +109,7 @@ TEST_F(OdbcUseConnectionTest, StoredQueryRunsOnItsConnectionWithMacroParameters)
   SetQuery("SELECT \"Город\" FROM \"Города\" WHERE \"Город\" = '{Фамилия}'", "Книга");
   adodb::Recordset* rs = ExecuteQuery(model_.App(), 1, 1, std::nullopt, false);
   ASSERT_NE(rs, nullptr) << (model_.Ui().Messages().empty() ? ""
-                                                             : model_.Ui().Messages()[0].prompt);
+                                                            : model_.Ui().Messages()[0].prompt);
   EXPECT_EQ(Rows(*rs), (std::vector<std::vector<Variant>>{{"O'Brien"}}));
   EXPECT_EQ(Shared().ConnectionName, "Книга");
 
@@ -148,8 +149,8 @@ TEST_F(OdbcUseConnectionTest, FailedConnectionLeavesTheInstanceClosedUntilItOpen
       {"unknown driver", "Driver={Нет такого драйвера};Database=x;Pwd=" + secret},
       {"server down", "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
                           std::to_string(down.Port()) + ";Database=x;Uid=u;Pwd=" + secret},
-      {"unreadable database", std::string("Driver=") + kSqliteOdbcDriver +
-                                  ";Database=/nonexistent/x.db;Pwd=" + secret},
+      {"unreadable database",
+       std::string("Driver=") + kSqliteOdbcDriver + ";Database=/nonexistent/x.db;Pwd=" + secret},
   };
   SetQuery("SELECT count(*) AS n FROM \"Города\"", "Книга");
   for (const auto& [what, text] : failures) {
@@ -177,9 +178,8 @@ TEST_F(OdbcUseConnectionTest, FailedConnectionLeavesTheInstanceClosedUntilItOpen
     // query reconnects instead of running on the workbook itself.
     SetConnections("Книга^" + sqlite_);
     adodb::Recordset* rs = ExecuteQuery(model_.App(), 1, 1, std::nullopt, false);
-    ASSERT_NE(rs, nullptr) << (model_.Ui().Messages().empty()
-                                   ? ""
-                                   : model_.Ui().Messages()[0].prompt);
+    ASSERT_NE(rs, nullptr) << (model_.Ui().Messages().empty() ? ""
+                                                              : model_.Ui().Messages()[0].prompt);
     EXPECT_EQ(Rows(*rs), (std::vector<std::vector<Variant>>{{3.0}}));
     EXPECT_EQ(State(), ObjectState::Open);
   }
@@ -197,7 +197,7 @@ TEST_F(OdbcPostgresWorkbookTest, StoredQueriesRunOnTheServer) {
       "База");
   adodb::Recordset* rs = ExecuteQuery(model_.App(), 1, 1, std::nullopt, false);
   ASSERT_NE(rs, nullptr) << (model_.Ui().Messages().empty() ? ""
-                                                             : model_.Ui().Messages()[0].prompt);
+                                                            : model_.Ui().Messages()[0].prompt);
   EXPECT_EQ(Rows(*rs), (std::vector<std::vector<Variant>>{
                            {"Смирнова Анна", 38000.0, excel::DateSerial{41640}, false},
                            {"Ёлкин Фёдор", -1250.75, excel::DateSerial{0}, true}}));
@@ -206,8 +206,8 @@ TEST_F(OdbcPostgresWorkbookTest, StoredQueriesRunOnTheServer) {
 
   // The sources page lists the connection's tables (views left out by the restriction).
   UseConnection(model_.App(), "База", true, true);
-  auto schema = Shared().Connection->OpenSchema(adodb::SchemaKind::Tables,
-                                                {Variant(), Variant(), Variant(), Variant("Table")});
+  auto schema = Shared().Connection->OpenSchema(
+      adodb::SchemaKind::Tables, {Variant(), Variant(), Variant(), Variant("Table")});
   std::vector<std::string> names;
   for (; !schema->Eof(); schema->MoveNext()) {
     names.push_back(excel::ToText(schema->GetFields().Item("TABLE_NAME").Value()));

@@ -23,7 +23,7 @@ struct ButtonCase {
   int selected;        // row of ListBoxColumns clicked first; -1: none
   const char* button;
   int clicks;
-  const char* after;   // Columns after
+  const char* after;  // Columns after
   int selected_after;
 };
 

@@ -41,7 +41,8 @@ TEST_F(EditorTest, ConnectionsAreAddedEditedRenamedAndDeletedThroughC1) {
     EXPECT_EQ(Cell(1, config::kConnectionsColumn), "Склад^DSN=first,Источник1^DSN=second");
     ui_.QueueConnection("DSN=third");
     act.Click("CommandButtonConEdit");
-    EXPECT_EQ(ui_.ConnectionPrompts(), (std::vector<std::string>{"", "", "", "DSN=second", "DSN=second"}));
+    EXPECT_EQ(ui_.ConnectionPrompts(),
+              (std::vector<std::string>{"", "", "", "DSN=second", "DSN=second"}));
     EXPECT_EQ(Cell(1, config::kConnectionsColumn), "Склад^DSN=first,Источник1^DSN=third");
     act.TypeAndCommit("TextBoxConStr", "DSN=typed");
     EXPECT_EQ(Cell(1, config::kConnectionsColumn), "Склад^DSN=first,Источник1^DSN=typed");
@@ -67,7 +68,8 @@ TEST_F(EditorTest, ObjectsPageHidesNamesAndSheets) {
     auto& sheets = Get<forms::ListBox>(form, "ListBoxHideSheets");
     EXPECT_EQ(Column(names), (std::vector<std::string>{"Ввод", "Итоги", "Скрытое"}));
     EXPECT_TRUE(names.Selected(2));
-    EXPECT_EQ(Column(sheets), (std::vector<std::string>{"Данные", "Отчёт"}));  // _Config_ is very hidden
+    EXPECT_EQ(Column(sheets),
+              (std::vector<std::string>{"Данные", "Отчёт"}));  // _Config_ is very hidden
     act.ChooseTab("MultiPageMain", 2);
     act.ChooseTab("MultiPageConfigSettings", 2);
     act.Tick("ListBoxHideNames", 0, true);

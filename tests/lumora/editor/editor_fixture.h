@@ -2,13 +2,12 @@
 // FormLumora and act as a person through the user-action surface, with scripted answers.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
@@ -80,14 +79,17 @@ class EditorTest : public ::testing::Test {
 
   excel::Worksheet& Config() { return book_->GetWorksheets().Item(config::kConfigSheetName); }
   // The text of a _Config_ cell.
-  std::string Cell(int row, int column) { return excel::ToText(Config().Cells(row, column).Value()); }
+  std::string Cell(int row, int column) {
+    return excel::ToText(Config().Cells(row, column).Value());
+  }
   std::string QueryCellText(int table, int query, config::BlockCell cell) {
     return Cell(table + 1, config::QueryColumn(query, cell));
   }
   // Writes a row of table settings from column 1 on, values as they are.
   void SetRow(int table, std::vector<excel::Variant> values) {
     if (!book_->GetWorksheets().Find(config::kConfigSheetName)) {
-      book_->GetWorksheets().Append(config::kConfigSheetName)
+      book_->GetWorksheets()
+          .Append(config::kConfigSheetName)
           .SetVisible(excel::SheetVisibility::VeryHidden);
     }
     Config().Cells(table + 1, 1).SetValues({values});

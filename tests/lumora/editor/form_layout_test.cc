@@ -1,12 +1,12 @@
 // The control trees of FormLumora and FormQueryData against their checked-in listings, and
 // the layout rules a listing cannot show at a glance.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "lumora/editor/form_lumora_layout.h"
 #include "platform/forms/control_listing.h"
@@ -99,7 +99,8 @@ TEST(FormLayout, TooltipsKeepTheirBlanks) {
       {"CommandButtonQueryClear", "Очистить текущий запрос "},
       {"CommandButtonQueryCopy", "Скопировать текущий запрос "},
       {"CommandButtonQueryExecute", "Выполнить текущий запрос "},
-      {"CheckBoxQueryHeader", "Имена полей таблиц создаются из первой строки именованного диаппазона"},
+      {"CheckBoxQueryHeader",
+       "Имена полей таблиц создаются из первой строки именованного диаппазона"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);

@@ -59,7 +59,8 @@ TEST_F(OutputSettingsTest, EachSettingControlStoresWhatThePersonCommits) {
   } cases[] = {
       {"CheckBoxHeader", "click", 2, config::kHeaderColumn, "False"},
       {"CheckBoxTableInterface", "click", 2, config::kTableInterfaceColumn, "True"},
-      {"TextBoxTableCaption", "type:Отчёт по городам", 2, config::kTableCaptionColumn, "Отчёт по городам"},
+      {"TextBoxTableCaption", "type:Отчёт по городам", 2, config::kTableCaptionColumn,
+       "Отчёт по городам"},
       {"TextBoxTableOutputHShift", "type:-2", 2, config::kTableOutputHShiftColumn, "-2"},
       {"TextBoxTableOutputVShift", "type:abc", 2, config::kTableOutputVShiftColumn, "abc"},
       {"CheckBoxTableAutoFilter", "click", 2, config::kTableAutoFilterColumn, "True"},
@@ -75,7 +76,8 @@ TEST_F(OutputSettingsTest, EachSettingControlStoresWhatThePersonCommits) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.control);
       std::string action = c.action;
-      std::string page = std::string(c.control).find("Menu") != std::string::npos ? "config" : "table";
+      std::string page =
+          std::string(c.control).find("Menu") != std::string::npos ? "config" : "table";
       act.ChooseTab("MultiPageMain", page == "config" ? 2 : 1);
       bool post = action == "click" && (std::string(c.control) == "CheckBoxTableAutoFilter" ||
                                         std::string(c.control) == "CheckBoxTableBorder");
@@ -97,8 +99,10 @@ TEST_F(OutputSettingsTest, EachSettingControlStoresWhatThePersonCommits) {
   });
   Reopen();
   EXPECT_EQ(Cell(2, config::kTableCaptionColumn), "=Итоги");  // a text, not a formula
-  EXPECT_TRUE(Config().Cells(2, config::kTableStyleColumn).Value().Kind() == excel::VariantKind::Number);
-  EXPECT_TRUE(Config().Cells(2, config::kTableOutputHShiftColumn).Value().Kind() == excel::VariantKind::Number);
+  EXPECT_TRUE(Config().Cells(2, config::kTableStyleColumn).Value().Kind() ==
+              excel::VariantKind::Number);
+  EXPECT_TRUE(Config().Cells(2, config::kTableOutputHShiftColumn).Value().Kind() ==
+              excel::VariantKind::Number);
   EXPECT_TRUE(Config().Cells(2, config::kTableOutputVShiftColumn).Value().IsText());
 }
 

@@ -23,7 +23,9 @@ class QueryPageTest : public EditorTest {
   void SetQuery(config::BlockCell cell, const excel::Variant& value, int query = 1) {
     Config().Cells(2, config::QueryColumn(query, cell)).SetValues({{value}});
   }
-  std::string Stored(config::BlockCell cell, int query = 1) { return QueryCellText(1, query, cell); }
+  std::string Stored(config::BlockCell cell, int query = 1) {
+    return QueryCellText(1, query, cell);
+  }
   // What the builder makes of query 1's stored definition: the Query cell must hold it after
   // every edit.
   std::string BuiltFromStored() { return query::BuildSql(query::ReadQueryBlock(app_, 1, 1)).text; }

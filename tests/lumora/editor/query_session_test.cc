@@ -1,6 +1,6 @@
 // One long session: a person builds a three-source query with joins, criteria (one value
-// taken from the lookup), grouping and a sort from an empty query through the form's controls, outputs the table, and the workbook holds the
-// SQL text and the cells the definition stands for.
+// taken from the lookup), grouping and a sort from an empty query through the form's controls,
+// outputs the table, and the workbook holds the SQL text and the cells the definition stands for.
 #include <string>
 #include <vector>
 
@@ -51,7 +51,9 @@ class QuerySessionTest : public QueryPageTest {
     Choose(act, "ComboBoxJoinOperator", "=");
     act.Click("CommandButtonJoinAdd");
   }
-  std::string Report(const char* address) { return excel::ToText(report_->GetRange(address).Value()); }
+  std::string Report(const char* address) {
+    return excel::ToText(report_->GetRange(address).Value());
+  }
 };
 
 TEST_F(QuerySessionTest, AThreeSourceFilteredGroupedQueryBuiltFromNothingOutputsItsRows) {
@@ -133,8 +135,10 @@ TEST_F(QuerySessionTest, AThreeSourceFilteredGroupedQueryBuiltFromNothingOutputs
             "ORDER BY \r\n"
             "SUM(П.Сумма) DESC,\r\n"
             "К.Город");
-  const std::vector<std::vector<std::string>> expected = {
-      {"Город", "Группа", "Итого"}, {"Москва", "Еда", "10"}, {"Москва", "Книги", "9"}, {"", "", ""}};
+  const std::vector<std::vector<std::string>> expected = {{"Город", "Группа", "Итого"},
+                                                          {"Москва", "Еда", "10"},
+                                                          {"Москва", "Книги", "9"},
+                                                          {"", "", ""}};
   const char* columns[] = {"D", "E", "F"};
   for (size_t r = 0; r < expected.size(); ++r) {
     for (size_t c = 0; c < 3; ++c) {

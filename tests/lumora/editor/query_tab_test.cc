@@ -127,8 +127,8 @@ TEST_F(QueryTabTest, ClearAsksThenEmptiesTheDefinitionAndLeavesTheQueryInactive)
     ASSERT_EQ(ui_.Messages().size(), 2u);
     EXPECT_EQ(ui_.Messages()[1].prompt, "Очистить запрос {Города}");
     EXPECT_EQ(ui_.Messages()[1].title, "[Lumora]");
-    for (BlockCell cell : {BlockCell::Sources, BlockCell::Columns, BlockCell::Query,
-                           BlockCell::QueryOptions}) {
+    for (BlockCell cell :
+         {BlockCell::Sources, BlockCell::Columns, BlockCell::Query, BlockCell::QueryOptions}) {
       EXPECT_EQ(Stored(1, cell), "") << static_cast<int>(cell);
     }
     EXPECT_EQ(Stored(1, BlockCell::QueryName), "Города");
@@ -148,7 +148,8 @@ TEST_F(QueryTabTest, CopyGoesIntoTheFirstEmptyQueryUnderItsOwnName) {
   Session([&](FormLumora& form, forms::UserActions& act) {
     OpenTable(act);
     act.Click("CommandButtonQueryCopy");
-    EXPECT_EQ(ui_.Messages().back().prompt, "Скопировать запрос {Запрос1} в пустой запрос {Третий}");
+    EXPECT_EQ(ui_.Messages().back().prompt,
+              "Скопировать запрос {Запрос1} в пустой запрос {Третий}");
     EXPECT_EQ(Stored(3, BlockCell::Sources), "[Данные$],[Данные$]");
     EXPECT_EQ(Stored(3, BlockCell::Columns), Stored(1, BlockCell::Columns));
     EXPECT_EQ(Stored(3, BlockCell::QueryOptions), "True;5");

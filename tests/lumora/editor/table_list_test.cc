@@ -47,7 +47,8 @@ TEST_F(EditorTest, AddingWithATwoRowSelectionNamesItAndStoresTheAddress) {
   report_->GetRange("B5:C7").Select();
   Session([&](FormLumora& form, forms::UserActions& act) {
     act.Click("CommandButtonAddTable");
-    EXPECT_EQ(ListTexts(Get<forms::ListBox>(form, "ListBoxTables")), std::vector<std::string>{"Лум1"});
+    EXPECT_EQ(ListTexts(Get<forms::ListBox>(form, "ListBoxTables")),
+              std::vector<std::string>{"Лум1"});
     EXPECT_EQ(form.State().CurrentTable(), 1);
     EXPECT_TRUE(form.Form().Find("MultiPageMain")->Enabled());
     EXPECT_TRUE(form.Form().Find("TabStripQueries")->Visible());
@@ -60,10 +61,14 @@ TEST_F(EditorTest, AddingWithATwoRowSelectionNamesItAndStoresTheAddress) {
   const struct {
     int column;
     const char* text;
-  } cells[] = {{config::kTableNameColumn, "Лум1"}, {config::kAddressColumn, "Лум1"},
-               {config::kHeaderColumn, "True"},    {config::kTableAutoFilterColumn, "False"},
-               {config::kOrderColumn, "1"},        {config::kTableModeOutputColumn, "False"},
-               {config::kTableOutputHShiftColumn, "1"}, {config::kTableOutputVShiftColumn, "0"}};
+  } cells[] = {{config::kTableNameColumn, "Лум1"},
+               {config::kAddressColumn, "Лум1"},
+               {config::kHeaderColumn, "True"},
+               {config::kTableAutoFilterColumn, "False"},
+               {config::kOrderColumn, "1"},
+               {config::kTableModeOutputColumn, "False"},
+               {config::kTableOutputHShiftColumn, "1"},
+               {config::kTableOutputVShiftColumn, "0"}};
   for (const auto& c : cells) EXPECT_EQ(Cell(2, c.column), c.text) << c.column;
   EXPECT_EQ(QueryCellText(1, 1, BlockCell::ManualQuery), "False");
   EXPECT_EQ(QueryCellText(1, 1, BlockCell::QueryActive), "True");
@@ -118,7 +123,8 @@ TEST_F(EditorTest, RenameReorderCopyAndDeleteWorkOnConfigRows) {
     // source's order, so the sort puts it right after its source; the last row is selected.
     act.SelectItem("ListBoxTables", 1);
     act.Click("CommandButtonTableCopy");
-    EXPECT_EQ(ListTexts(tables), (std::vector<std::string>{"Третья", "Новое имя", "Лум1", "Вторая"}));
+    EXPECT_EQ(ListTexts(tables),
+              (std::vector<std::string>{"Третья", "Новое имя", "Лум1", "Вторая"}));
     EXPECT_EQ(tables.ListIndex(), 3);
     EXPECT_EQ(form.State().CurrentTable(), 4);
     EXPECT_EQ(Get<forms::ComboBox>(form, "ComboBoxNewTable").Text(), "Вторая");
@@ -219,9 +225,12 @@ TEST_F(EditorTest, OpeningTwiceFillsEachFixedListOnce) {
       {"ComboBoxCriteriaANDOR", {"И", "ИЛИ"}, 0},
       {"ComboBoxSortMode", {"Возрастание", "Убывание"}, -1},
       {"ComboBoxGroupFunc",
-       {"Сумма", "Количество", "Среднее", "Максимальное", "Минимальное", "Первое", "Последнее"}, -1},
-      {"ComboBoxTableStyle", {"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                              "13", "14", "15", "16", "17", "18"}, -1},
+       {"Сумма", "Количество", "Среднее", "Максимальное", "Минимальное", "Первое", "Последнее"},
+       -1},
+      {"ComboBoxTableStyle",
+       {"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+        "17", "18"},
+       -1},
   };
   Session([&](FormLumora& form, forms::UserActions&) {
     form.UserForm_Activate();  // as after the name editor
@@ -267,7 +276,8 @@ TEST_F(EditorTest, BadConfigCellsOpenAndOnlyLazyDefaultsAreWritten) {
   // What may change: D1 and E1, empty query names and the empty active flags of the queries
   // loaded, and the SQL text of the queries shown, which the pages rebuild.
   const std::vector<std::pair<int, int>> lazy = {
-      {1, 4}, {1, 5},
+      {1, 4},
+      {1, 5},
       {3, config::QueryColumn(1, BlockCell::QueryActive)},
       {2, config::QueryColumn(4, BlockCell::QueryActive)}};
   for (int r = 0; r < 5; ++r) {
@@ -281,8 +291,8 @@ TEST_F(EditorTest, BadConfigCellsOpenAndOnlyLazyDefaultsAreWritten) {
         allowed = true;
       }
       if (!allowed) {
-        EXPECT_EQ(excel::ToText(after[r][c]), excel::ToText(before[r][c])) << "row " << r + 1
-                                                                           << " column " << c + 1;
+        EXPECT_EQ(excel::ToText(after[r][c]), excel::ToText(before[r][c]))
+            << "row " << r + 1 << " column " << c + 1;
       }
     }
   }

@@ -123,10 +123,12 @@ TEST_F(AddInLumoraTest, MenuFailuresAreIgnoredAndTheAddInStillConnects) {
     std::vector<std::string> menus;  // after a first, sound connection and a failing second
   } cases[] = {
       {excel::CommandBarOperation::GetBar, {"[Конфигурация][Версия]"}},
-      {excel::CommandBarOperation::FindControl, {"[Конфигурация][Версия]", "[Конфигурация][Версия]"}},
+      {excel::CommandBarOperation::FindControl,
+       {"[Конфигурация][Версия]", "[Конфигурация][Версия]"}},
       {excel::CommandBarOperation::AddControl, {}},
       {excel::CommandBarOperation::SetProperty, {"[Конфигурация][Версия]"}},
-      {excel::CommandBarOperation::DeleteControl, {"[Конфигурация][Версия]", "[Конфигурация][Версия]"}},
+      {excel::CommandBarOperation::DeleteControl,
+       {"[Конфигурация][Версия]", "[Конфигурация][Версия]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failing));

@@ -10,8 +10,8 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/data/ado.h"
 #include "platform/excel/application.h"
-#include "tests/platform/excel/variant_printer.h"
 #include "platform/xlsx/workbook_saver.h"
+#include "tests/platform/excel/variant_printer.h"
 
 namespace lumora::testing {
 
@@ -75,9 +75,7 @@ class RefreshTest : public ::testing::Test {
   std::vector<std::vector<excel::Variant>> Block(excel::Worksheet& sheet, const std::string& a) {
     return sheet.GetRange(a).Values();
   }
-  std::string RefersTo(const std::string& name) {
-    return book_.GetNames().Item(name).RefersTo();
-  }
+  std::string RefersTo(const std::string& name) { return book_.GetNames().Item(name).RefersTo(); }
 
   excel::ScriptedUi ui_;
   excel::Application app_;

@@ -83,17 +83,20 @@ TEST_F(RefreshTableTest, AQueryReadingItsOwnDestinationGoesThroughTheScratchShee
     book_.GetNames().Add("Копия", "=Отчёт!$B$2:$C$6");
     report_->GetRange("B2:C6").SetValues({{"Город", "Итого"}, {"Тула", 1.0}, {"Тула", 2.0}});
     AddTable(1, "Копия", "Копия", header);
-    SetQuery(1, 1,
-             "SELECT Город, SUM(Итого) AS Итого FROM [Копия] WHERE Город IS NOT NULL GROUP BY Город",
-             "Копия");
+    SetQuery(
+        1, 1,
+        "SELECT Город, SUM(Итого) AS Итого FROM [Копия] WHERE Город IS NOT NULL GROUP BY Город",
+        "Копия");
     Save();
     EXPECT_TRUE(RefreshTable(app_, Variant(1)));
     EXPECT_TRUE(ui_.Messages().empty()) << ui_.Messages()[0].prompt;
     if (header) {
-      EXPECT_EQ(Block(*report_, "B2:C4"), (Rows{{"Город", "Итого"}, {"Тула", 3.0}, {Variant(), Variant()}}));
+      EXPECT_EQ(Block(*report_, "B2:C4"),
+                (Rows{{"Город", "Итого"}, {"Тула", 3.0}, {Variant(), Variant()}}));
     } else {
       // The data lands one row below the anchor, keeping the destination's first row.
-      EXPECT_EQ(Block(*report_, "B2:C4"), (Rows{{Variant(), Variant()}, {"Тула", 3.0}, {Variant(), Variant()}}));
+      EXPECT_EQ(Block(*report_, "B2:C4"),
+                (Rows{{Variant(), Variant()}, {"Тула", 3.0}, {Variant(), Variant()}}));
     }
     EXPECT_EQ(book_.GetWorksheets().Find("_QueryTMP_"), nullptr);
     EXPECT_EQ(app_.ActiveSheet(), report_);
@@ -131,7 +134,8 @@ TEST_F(RefreshTableTest, NamedCellsTakeTheFirstRecordByFieldName) {
   book_.GetNames().Add("Город_клиента", "=Отчёт!$B$2");
   book_.GetNames().Add("Код", "=Отчёт!$B$3");
   AddTable(1, "Карточка", "", true, Variant(2.0));
-  SetQuery(1, 1, "SELECT Город AS [ Город клиента ], Код, Сумма FROM [Данные$] ORDER BY Сумма DESC");
+  SetQuery(1, 1,
+           "SELECT Город AS [ Город клиента ], Код, Сумма FROM [Данные$] ORDER BY Сумма DESC");
   SetQuery(1, 2, "SELECT 'второй' AS Код FROM [Данные$]");
   Save();
   EXPECT_TRUE(RefreshTable(app_, Variant(1)));
@@ -158,7 +162,9 @@ TEST_F(RefreshTableTest, NamedCellsTreatNoRowsAndNoRecordsetAsOrdinary) {
     Variant city;
   } cases[] = {
       {"a first query without rows empties the named cells",
-       {"SELECT Город, Код FROM [Данные$] WHERE Сумма > 100", kByCode}, true, Variant()},
+       {"SELECT Город, Код FROM [Данные$] WHERE Сумма > 100", kByCode},
+       true,
+       Variant()},
       {"an inactive first query is skipped", {kByCode, kByCode}, false, Variant("Тула")},
       {"an empty first query is skipped", {"", kByCode}, true, Variant("Тула")},
       {"a builder error is skipped", {"ОШИБКА: нет полей", kByCode}, true, Variant("Тула")},
@@ -265,7 +271,8 @@ TEST_F(RefreshTableTest, GridAutoformatAndAutofilterOnTheBlock) {
   Save();
   EXPECT_TRUE(RefreshTable(app_, Variant(1)));
   excel::Range block = report_->GetRange("B2:C4");
-  EXPECT_EQ(block.BorderLineStyle(excel::BorderIndex::InsideHorizontal), excel::LineStyle::Continuous);
+  EXPECT_EQ(block.BorderLineStyle(excel::BorderIndex::InsideHorizontal),
+            excel::LineStyle::Continuous);
   EXPECT_EQ(block.BorderLineStyle(excel::BorderIndex::EdgeBottom), excel::LineStyle::Continuous);
   const auto& header_style = book_.Styles().Get(report_->Store().Find(2, 2)->Style());
   EXPECT_TRUE(header_style.fill_rgb.has_value());

@@ -101,7 +101,8 @@ TEST_F(AreasAtTargetTest, AgreesWithThePlainScanWhileNamesAndSheetsChange) {
         sheet.Activate();
         break;
       default:
-        names.Add(excel::QuoteSheetName(sheet.Name()) + "!Лок" + std::to_string(pick(9)), "=" + ref);
+        names.Add(excel::QuoteSheetName(sheet.Name()) + "!Лок" + std::to_string(pick(9)),
+                  "=" + ref);
     }
     for (int probe = 0; probe < 5; ++probe) {
       excel::Worksheet& at = pick(2) == 0 ? one_ : *two_;

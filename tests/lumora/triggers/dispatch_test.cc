@@ -60,13 +60,12 @@ TEST_F(DispatchTest, ChangesRefreshOncePerMatchingPairWithTheChangedCellsAsTarge
     const char* cell;
     int refreshes;
   } cases[] = {
-      {"ввод;Вход2", "B2", 1},     // one name, compared without regard to case
-      {"ввод;Вход2", "B4", 2},     // two listed names meet the cell
-      {"ввод;Вход2", "B4:C4", 2},  // several cells at once: one event
-      {"Ввод;ВВОД", "B3", 2},      // a name listed twice
-      {"Вход2", "B2", 0},
-      {"Чужое", "B2", 0},          // a name on another sheet never counts
-      {"Нет;;Меню", "C2", 0},      // unknown names and empty entries
+      {"ввод;Вход2", "B2", 1},                         // one name, compared without regard to case
+      {"ввод;Вход2", "B4", 2},                         // two listed names meet the cell
+      {"ввод;Вход2", "B4:C4", 2},                      // several cells at once: one event
+      {"Ввод;ВВОД", "B3", 2},                          // a name listed twice
+      {"Вход2", "B2", 0},         {"Чужое", "B2", 0},  // a name on another sheet never counts
+      {"Нет;;Меню", "C2", 0},                          // unknown names and empty entries
       {"Ввод", "A1", 0},
   };
   for (const auto& c : cases) {
@@ -83,7 +82,7 @@ TEST_F(DispatchTest, TableMenuOffersCaptionsAndTheChosenCaptionRefreshesItsTable
   AddCountingTable(2, "Вторая", "Коды");
   AddCountingTable(3, "Третья", "Коды");  // a shared caption
   AddCountingTable(4, "Четвёртая", "Итоги");
-  AddCountingTable(5, "Пятая", "");       // no caption yet
+  AddCountingTable(5, "Пятая", "");  // no caption yet
   Lists(1, "", "", "Меню");
   Lists(2, "", "", "меню");
   Lists(4, "", "", "МЕНЮ;Ввод");
@@ -103,7 +102,7 @@ TEST_F(DispatchTest, TableMenuOffersCaptionsAndTheChosenCaptionRefreshesItsTable
       {"Итоги", 0, 0, 4, 0},
       {"коды", 0, 0, 0, 0},  // the caption comparison is exact
       {"Нечто", 0, 0, 0, 0},
-      {"", 0, 0, 0, 0},      // an emptied cell chooses no table, not the uncaptioned one
+      {"", 0, 0, 0, 0},  // an emptied cell chooses no table, not the uncaptioned one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -160,7 +159,7 @@ TEST_F(DispatchTest, BadMenusAndTargetsFailSilently) {
   names.Add("Широкая", "=Данные!$A$1:$B$4");
   names.Add("Спрятанное", "=Отчёт!$J$1:$J$9", false);
   names.Add("Число", "=42");
-  AddTable(2, "Лист", "Данные$");    // a whole sheet as Address
+  AddTable(2, "Лист", "Данные$");     // a whole sheet as Address
   AddTable(3, "Широкая", "Широкая");  // several columns
   for (int t : {2, 3}) SetQuery(t, 1, "SELECT Город, Сумма FROM [Данные$]");
   Lists(2, "", "Спрятанное;Число;Нет", "");
@@ -173,8 +172,8 @@ TEST_F(DispatchTest, BadMenusAndTargetsFailSilently) {
     const char* select;
     const char* list;  // on the selection's first cell
   } cases[] = {
-      {"J2", ""},         // hidden names count, but both tables' menus are refused
-      {"F:F", "=Города"},  // a whole column as target
+      {"J2", ""},            // hidden names count, but both tables' menus are refused
+      {"F:F", "=Города"},    // a whole column as target
       {"F4:F5", "=Города"},  // merged cells
   };
   for (const auto& c : cases) {

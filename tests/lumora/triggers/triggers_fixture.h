@@ -44,7 +44,9 @@ class TriggersTest : public RefreshTest {
   void Type(const std::string& ref, const std::string& text) {
     app_.UserEdit(report_->GetRange(ref), text);
   }
-  std::string ListOn(const std::string& ref) { return report_->GetRange(ref).GetValidation().Formula1(); }
+  std::string ListOn(const std::string& ref) {
+    return report_->GetRange(ref).GetValidation().Formula1();
+  }
 
   std::unique_ptr<triggers::ActiveRange> sink_;
 };

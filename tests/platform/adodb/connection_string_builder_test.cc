@@ -26,8 +26,8 @@ std::string Further(const ConnectionStringBuilder& builder) {
 // The fields as "Name:value" for those that have a value, joined by " ".
 std::string Fields(const ConnectionStringBuilder& builder) {
   static const std::pair<Field, const char*> kNames[] = {
-      {Field::Driver, "Driver"}, {Field::Dsn, "DSN"},         {Field::Server, "Server"},
-      {Field::Port, "Port"},     {Field::Database, "Database"}, {Field::User, "User"},
+      {Field::Driver, "Driver"},     {Field::Dsn, "DSN"},           {Field::Server, "Server"},
+      {Field::Port, "Port"},         {Field::Database, "Database"}, {Field::User, "User"},
       {Field::Password, "Password"}, {Field::File, "File"}};
   std::string out;
   for (const auto& [field, name] : kNames) {
@@ -52,8 +52,10 @@ TEST(ConnectionStringBuilderTest, ParsesFieldsAndKeepsEveryOtherPairAndComposesT
   const Case cases[] = {
       {"Driver={PostgreSQL Unicode};Server=db.example;Port=5432;Database=sklad;Uid=report;"
        "Pwd={se;c}}ret}",
-       odbc, "Driver:PostgreSQL Unicode Server:db.example Port:5432 Database:sklad User:report "
-             "Password:se;c}ret", "", true, ""},
+       odbc,
+       "Driver:PostgreSQL Unicode Server:db.example Port:5432 Database:sklad User:report "
+       "Password:se;c}ret",
+       "", true, ""},
       {"DSN=archive", odbc, "DSN:archive", "", true, ""},
       {"Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=/srv/склад.db;"
        "Timeout=2000",
@@ -133,8 +135,10 @@ TEST(ConnectionStringBuilderTest, EditsComposeInTheHostsSyntax) {
          b.SetFurtherPairs(b.FurtherPairs());
        },
        "Server = h;PORT=01;Extra=' x '"},
-      {"an emptied field loses its pair", ConnectionStringBuilder::Parse("DSN=a;Uid=u;Pwd=old;Timeout=5"),
-       [](ConnectionStringBuilder& b) { b.SetField(Field::Password, ""); }, "DSN=a;Uid=u;Timeout=5"},
+      {"an emptied field loses its pair",
+       ConnectionStringBuilder::Parse("DSN=a;Uid=u;Pwd=old;Timeout=5"),
+       [](ConnectionStringBuilder& b) { b.SetField(Field::Password, ""); },
+       "DSN=a;Uid=u;Timeout=5"},
       {"a changed value keeps its key and quotes",
        ConnectionStringBuilder::Parse("SERVERNAME='old host';Port=1"),
        [](ConnectionStringBuilder& b) { b.SetField(Field::Server, "it's"); },
@@ -142,21 +146,25 @@ TEST(ConnectionStringBuilderTest, EditsComposeInTheHostsSyntax) {
       {"further pairs replaced in place, surplus removed, new ones at the end",
        ConnectionStringBuilder::Parse("X=1;DSN=a;Y=2;Z"),
        [](ConnectionStringBuilder& b) {
-         b.SetFurtherPairs({{"X", "1", true}, {"Y", "3", true}, {"Z", "", false}, {"W", "a b", true}});
+         b.SetFurtherPairs(
+             {{"X", "1", true}, {"Y", "3", true}, {"Z", "", false}, {"W", "a b", true}});
        },
        "X=1;DSN=a;Y=3;Z;W={a b}"},
       {"further pairs all removed", ConnectionStringBuilder::Parse("X=1;DSN=a;Y=2"),
        [](ConnectionStringBuilder& b) { b.SetFurtherPairs({}); }, "DSN=a"},
       {"fields change while an unreadable rest stays",
        ConnectionStringBuilder::Parse("Server=h;Pwd='abc"),
-       [](ConnectionStringBuilder& b) { b.SetField(Field::Port, "5"); }, "Server=h;Port=5;Pwd='abc"},
+       [](ConnectionStringBuilder& b) { b.SetField(Field::Port, "5"); },
+       "Server=h;Port=5;Pwd='abc"},
       {"the header goes into Extended Properties, the rest of them kept",
-       ConnectionStringBuilder::Parse(
-           "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.xls;Extended Properties=\"Excel 8.0;HDR=Yes\""),
+       ConnectionStringBuilder::Parse("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.xls;Extended "
+                                      "Properties=\"Excel 8.0;HDR=Yes\""),
        [](ConnectionStringBuilder& b) { b.SetHeader(false); },
-       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.xls;Extended Properties=\"Excel 8.0;HDR=No\""},
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.xls;Extended Properties=\"Excel "
+       "8.0;HDR=No\""},
       {"a header added where Extended Properties were missing",
-       ConnectionStringBuilder::Parse("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=x.xlsx;Mode=Read"),
+       ConnectionStringBuilder::Parse(
+           "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=x.xlsx;Mode=Read"),
        [](ConnectionStringBuilder& b) { b.SetHeader(false); },
        "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=x.xlsx;"
        "Extended Properties='Excel 12.0;HDR=No;IMEX=1';Mode=Read"},
@@ -174,8 +182,8 @@ TEST(ConnectionStringBuilderTest, EditsComposeInTheHostsSyntax) {
 }
 
 TEST(ConnectionStringBuilderTest, EveryAwkwardValueReadsBackAsItWasTyped) {
-  const std::string values[] = {"a;b",  "{x}",  "a}}b", "'q'",   "\"q", " lead", "trail ",
-                                "a=b",  "Пароль;}", "}",  "{",     "a b"};
+  const std::string values[] = {"a;b",    "{x}", "a}}b",     "'q'", "\"q", " lead",
+                                "trail ", "a=b", "Пароль;}", "}",   "{",   "a b"};
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
     for (ConnectionStringBuilder builder :
@@ -206,13 +214,13 @@ std::string ManyPairs() {
 TEST(ConnectionStringBuilderTest, HostileStringsLoseNothing) {
   const std::string big(64 * 1024, 'x');
   const std::string cases[] = {
-      "Server=h;" + big,                        // a 64 KiB key without value
-      "Server=h;Pwd={" + big,                   // a brace never closed
-      "Database='" + big + "';Uid=u",           // a 64 KiB value
+      "Server=h;" + big,               // a 64 KiB key without value
+      "Server=h;Pwd={" + big,          // a brace never closed
+      "Database='" + big + "';Uid=u",  // a 64 KiB value
       "Uid=u;" + std::string(20000, ';') + "Port=1",
       "Server=h;Note=\"" + big + "\";x'y\"z{",  // stray quotes after a good pair
       std::string("A=\0B;C=1", 8),              // a NUL inside
-      ManyPairs(),                                 // 64 KiB of short pairs
+      ManyPairs(),                              // 64 KiB of short pairs
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));

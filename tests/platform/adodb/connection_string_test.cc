@@ -17,7 +17,8 @@ TEST(ConnectionStringTest, ParsesTheHostsSyntax) {
   };
   const Case cases[] = {
       {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=C:\\a.xlsx", "data source", "C:\\a.xlsx"},
-      {"Provider='Microsoft.Jet.OLEDB.4.0';Data Source=':1';", "PROVIDER", "Microsoft.Jet.OLEDB.4.0"},
+      {"Provider='Microsoft.Jet.OLEDB.4.0';Data Source=':1';", "PROVIDER",
+       "Microsoft.Jet.OLEDB.4.0"},
       {"Extended Properties='Excel 12.0;HDR=Yes;IMEX=1'", "extended properties",
        "Excel 12.0;HDR=Yes;IMEX=1"},
       {"Extended Properties=\"Excel 8.0;HDR=No\"", "Extended Properties", "Excel 8.0;HDR=No"},
@@ -47,12 +48,15 @@ TEST(ConnectionStringTest, ParsesTheHostsSyntax) {
 
 TEST(ConnectionStringTest, RejectsMalformedText) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Data Source='a.xlsx", "The connection string is malformed at position 13: the quote "
-                              "opened here is not closed."},
-      {"Data Source='a' b;x=1", "The connection string is malformed at position 17: text "
-                                "follows a closing quote."},
-      {"Pwd='secret", "The connection string is malformed at position 5: the quote opened here "
-                      "is not closed."},
+      {"Data Source='a.xlsx",
+       "The connection string is malformed at position 13: the quote "
+       "opened here is not closed."},
+      {"Data Source='a' b;x=1",
+       "The connection string is malformed at position 17: text "
+       "follows a closing quote."},
+      {"Pwd='secret",
+       "The connection string is malformed at position 5: the quote opened here "
+       "is not closed."},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
@@ -67,7 +71,8 @@ TEST(ConnectionStringTest, RejectsMalformedText) {
 
 TEST(ConnectionStringTest, MasksPasswordsAnywhere) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Driver={PostgreSQL};Uid=sa;Pwd=secret;Server=db", "Driver={PostgreSQL};Uid=sa;Pwd=***;Server=db"},
+      {"Driver={PostgreSQL};Uid=sa;Pwd=secret;Server=db",
+       "Driver={PostgreSQL};Uid=sa;Pwd=***;Server=db"},
       {"User ID=a;Password='p;w';X=1", "User ID=a;Password=***;X=1"},
       {"PASSWORD = {x}}y} ;", "PASSWORD = *** ;"},
       {"Jet OLEDB:Database Password=abc", "Jet OLEDB:Database Password=***"},

@@ -22,8 +22,8 @@ class GridData : public TableData {
   }
   int Rows() const override { return static_cast<int>(grid_.size()); }
   int Columns() const override { return columns_; }
-  void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
-      const override {
+  void ReadRow(int row,
+               const std::function<void(int, const excel::Variant&)>& visit) const override {
     const Row& cells = grid_[static_cast<size_t>(row)];
     for (size_t c = 0; c < cells.size(); ++c) {
       if (!cells[c].IsEmpty()) visit(static_cast<int>(c), cells[c]);

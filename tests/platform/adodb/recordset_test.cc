@@ -144,9 +144,9 @@ TEST_F(RecordsetTest, ClosedConnectionRefusesQueries) {
 }
 
 TEST_F(RecordsetTest, SchemaListsTablesFilteredByType) {
-  std::unique_ptr<Recordset> schema =
-      connection_.OpenSchema(SchemaKind::Tables, {excel::Variant(), excel::Variant(),
-                                                  excel::Variant(), excel::Variant("Table")});
+  std::unique_ptr<Recordset> schema = connection_.OpenSchema(
+      SchemaKind::Tables,
+      {excel::Variant(), excel::Variant(), excel::Variant(), excel::Variant("Table")});
   std::vector<std::string> names;
   for (; !schema->Eof(); schema->MoveNext()) {
     names.push_back(schema->GetFields().Item("TABLE_NAME").Value().AsText());
@@ -154,8 +154,9 @@ TEST_F(RecordsetTest, SchemaListsTablesFilteredByType) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Продажи$", "Города$", "Регионы$", "Итоги"}));
   EXPECT_EQ(schema->RecordCount(), 4);
-  auto views = connection_.OpenSchema(SchemaKind::Tables, {excel::Variant(), excel::Variant(),
-                                                           excel::Variant(), excel::Variant("VIEW")});
+  auto views = connection_.OpenSchema(
+      SchemaKind::Tables,
+      {excel::Variant(), excel::Variant(), excel::Variant(), excel::Variant("VIEW")});
   EXPECT_TRUE(views->Eof());
 }
 

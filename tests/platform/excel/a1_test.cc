@@ -26,7 +26,7 @@ TEST(A1Test, ParsesCellAddresses) {
       {"XFE1", A1Status::OutOfRange, 0, 0},
       {"A1048577", A1Status::OutOfRange, 0, 0},
       {"A0", A1Status::OutOfRange, 0, 0},
-      {"ABCDE1", A1Status::OutOfRange, 0, 0},     // more letters than XFD has
+      {"ABCDE1", A1Status::OutOfRange, 0, 0},      // more letters than XFD has
       {"A123456789", A1Status::OutOfRange, 0, 0},  // more digits than 1048576 has
       {"AAAA1", A1Status::OutOfRange, 0, 0},
       // Not a cell address at all.

@@ -28,7 +28,9 @@ class ChangeCounter : public CommandBarsObserver {
 
 class CommandBarsTest : public ::testing::Test {
  public:
-  CommandBarControls& MenuBar() { return app_.GetCommandBars().Item("Worksheet Menu Bar").Controls(); }
+  CommandBarControls& MenuBar() {
+    return app_.GetCommandBars().Item("Worksheet Menu Bar").Controls();
+  }
   // A pop-up "Menu" with the buttons "One" and "Two".
   std::shared_ptr<CommandBarControl> AddMenu() {
     auto popup = MenuBar().Add(control_type::kPopup, true);
@@ -43,7 +45,8 @@ class CommandBarsTest : public ::testing::Test {
 
 TEST_F(CommandBarsTest, BuildsAMenuWithItsProperties) {
   EXPECT_EQ(app_.GetCommandBars().Count(), 1);
-  EXPECT_EQ(&app_.GetCommandBars().Item("worksheet menu bar"), &app_.GetCommandBars().Item("Worksheet Menu Bar"));
+  EXPECT_EQ(&app_.GetCommandBars().Item("worksheet menu bar"),
+            &app_.GetCommandBars().Item("Worksheet Menu Bar"));
   auto popup = AddMenu();
   auto& button = popup->Controls().Item(1);
   button.SetBeginGroup(true);
@@ -71,7 +74,8 @@ TEST_F(CommandBarsTest, FindsControlsByExactCaption) {
   EXPECT_EQ(MenuBar().Find("Menu "), nullptr);
   EXPECT_EQ(&MenuBar().Item("Menu"), MenuBar().Find("Menu").get());
   EXPECT_THROW(MenuBar().Item("Nothing"), HostError);
-  EXPECT_EQ(MenuBar().Item("Menu").Controls().Find("Two"), MenuBar().Item("Menu").Controls().All()[1]);
+  EXPECT_EQ(MenuBar().Item("Menu").Controls().Find("Two"),
+            MenuBar().Item("Menu").Controls().All()[1]);
 }
 
 TEST_F(CommandBarsTest, DeletedControlsLeaveTheBarAndRefuseUse) {
@@ -142,9 +146,11 @@ TEST_F(CommandBarsTest, InjectedFailuresStopOnlyTheirOperation) {
     std::function<void(CommandBarsTest&, std::shared_ptr<CommandBarControl>&)> call;
   };
   const Case cases[] = {
-      {CommandBarOperation::GetBar, [](auto& t, auto&) { t.app_.GetCommandBars().Item("Worksheet Menu Bar"); }},
+      {CommandBarOperation::GetBar,
+       [](auto& t, auto&) { t.app_.GetCommandBars().Item("Worksheet Menu Bar"); }},
       {CommandBarOperation::FindControl, [](auto& t, auto&) { t.MenuBar().Find("Menu"); }},
-      {CommandBarOperation::AddControl, [](auto&, auto& p) { p->Controls().Add(control_type::kButton, true); }},
+      {CommandBarOperation::AddControl,
+       [](auto&, auto& p) { p->Controls().Add(control_type::kButton, true); }},
       {CommandBarOperation::SetProperty, [](auto&, auto& p) { p->SetCaption("Other"); }},
       {CommandBarOperation::DeleteControl, [](auto&, auto& p) { p->Delete(); }},
   };
@@ -165,7 +171,8 @@ TEST(CommandBarsLifetime, ReferencesOutliveTheHost) {
   std::shared_ptr<CommandBarControl> kept;
   {
     Application app;
-    kept = app.GetCommandBars().Item("Worksheet Menu Bar").Controls().Add(control_type::kButton, true);
+    kept =
+        app.GetCommandBars().Item("Worksheet Menu Bar").Controls().Add(control_type::kButton, true);
   }
   EXPECT_TRUE(kept->Deleted());
   EXPECT_THROW(kept->Caption(), HostError);

@@ -12,8 +12,8 @@ namespace {
 class NamesTest : public testing::ModelTest {};
 
 TEST_F(NamesTest, NamesTheHostRefuses) {
-  for (const char* bad : {"", "Два слова", "1st", "A1", "xfd100", "R1C1", "R", "c", "Сумма-2",
-                          "a$b", "Итог!"}) {
+  for (const char* bad :
+       {"", "Два слова", "1st", "A1", "xfd100", "R1C1", "R", "c", "Сумма-2", "a$b", "Итог!"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(book_.GetNames().Add(bad, "=Sheet1!$A$1"), HostError);
   }

@@ -1,9 +1,10 @@
 // Displayed texts under number format codes: sections, digits, thousands, percent, scaling,
 // literals, dates and times with Russian names, and the General format's rounding.
+#include "platform/excel/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/excel/conversions.h"
-#include "platform/excel/number_format.h"
 
 namespace platform::excel {
 namespace {

@@ -38,14 +38,10 @@ TEST_F(RangeTest, ValueReadsTextAsTheHostReadsTypedInput) {
     Variant value;
     std::string formula;
   } cases[] = {
-      {"0123", Variant(123.0), "123"},
-      {"'0123", Variant("0123"), "0123"},
-      {"-1.5", Variant(-1.5), "-1.5"},
-      {"25.12.2013", Variant(DateSerial{41633}), "25.12.2013"},
-      {"true", Variant(true), "True"},
-      {"Город", Variant("Город"), "Город"},
-      {"=A1+1", Variant(), "=A1+1"},
-      {"", Variant(), ""},
+      {"0123", Variant(123.0), "123"}, {"'0123", Variant("0123"), "0123"},
+      {"-1.5", Variant(-1.5), "-1.5"}, {"25.12.2013", Variant(DateSerial{41633}), "25.12.2013"},
+      {"true", Variant(true), "True"}, {"Город", Variant("Город"), "Город"},
+      {"=A1+1", Variant(), "=A1+1"},   {"", Variant(), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -262,8 +258,9 @@ TEST_F(RangeTest, ListValidations) {
   struct Bad {
     int type;
     std::string formula;
-  } bad[] = {{1, "a;b"}, {3, ""}, {3, "=Нет"}, {3, "=Sheet1$"}, {3, std::string(256, 'x')},
-             {3, "=$A$1:$B$3"}, {3, "=Блок"}};  // a source of several rows and columns
+  } bad[] = {
+      {1, "a;b"},        {3, ""},     {3, "=Нет"}, {3, "=Sheet1$"}, {3, std::string(256, 'x')},
+      {3, "=$A$1:$B$3"}, {3, "=Блок"}};  // a source of several rows and columns
   book_.GetNames().Add("Блок", "=Sheet1!$A$1:$B$2");
   for (const auto& b : bad) {
     SCOPED_TRACE(b.formula);
@@ -288,8 +285,7 @@ TEST_F(RangeTest, WritesRaiseSheetChangeOnlyWhileEventsAreOn) {
   app_.RemoveEventSink(&sink);
   sheet_.Cells(4, 4).SetValue(Variant(1.0));
   EXPECT_EQ(sink.log, (std::vector<std::string>{"Change Sheet1!$A$1:$B$2", "Change Sheet1!$A$1",
-                                                "Change Sheet1!$A$5:$B$7",
-                                                "Select Sheet1!$C$3"}));
+                                                "Change Sheet1!$A$5:$B$7", "Select Sheet1!$C$3"}));
 }
 
 }  // namespace

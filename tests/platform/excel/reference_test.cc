@@ -78,10 +78,10 @@ TEST(ReferenceTest, SheetNamesThatNeedQuotes) {
     const char* name;
     bool quotes;
     bool reads_unquoted;  // a reference may still name it without quotes
-  } cases[] = {{"Лист1", false, true},  {"Sheet_1.a", false, true}, {"Лист 1", true, false},
-               {"1Sheet", true, false}, {"A1", true, true},         {"R1C1", true, true},
-               {"Q1", true, true},      {"Jan24", true, true},      {"It's", true, false},
-               {"Итоги-2024", true, false}, {"Данные", false, true}, {"", true, false}};
+  } cases[] = {{"Лист1", false, true},      {"Sheet_1.a", false, true}, {"Лист 1", true, false},
+               {"1Sheet", true, false},     {"A1", true, true},         {"R1C1", true, true},
+               {"Q1", true, true},          {"Jan24", true, true},      {"It's", true, false},
+               {"Итоги-2024", true, false}, {"Данные", false, true},    {"", true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SheetNameNeedsQuotes(c.name), c.quotes);

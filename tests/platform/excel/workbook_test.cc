@@ -1,9 +1,8 @@
 // Workbooks and sheets: adding, naming, visibility, activation, deletion; the application's
 // active objects, Range, Intersect, user edits, events and message boxes.
-#include "platform/excel/application.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/excel/application.h"
 #include "platform/excel/host_error.h"
 #include "tests/platform/excel/model_fixture.h"
 
@@ -29,8 +28,8 @@ TEST_F(WorkbookTest, AddedSheetsGoLastAndBecomeActive) {
 TEST_F(WorkbookTest, SheetNamesTheHostRefuses) {
   book_.GetWorksheets().Add().SetName("Отчёт");
   const std::string too_long(32, 'x');
-  for (const std::string& bad : std::vector<std::string>{"", "a:b", "a/b", "[x]", "what?", "'quoted",
-                                                         too_long, "ОТЧЁТ"}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"", "a:b", "a/b", "[x]", "what?", "'quoted", too_long, "ОТЧЁТ"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(sheet_.SetName(bad), HostError);
   }

@@ -1,10 +1,10 @@
 // The forms library's event timing: which events code and a person raise, in which order,
 // and what the user-action surface refuses.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/excel/ui_services.h"
 #include "platform/forms/check_box.h"
@@ -105,66 +105,123 @@ TEST(FormsEventTiming, CodeAndPersonRaiseTheHostsEvents) {
       // Code: Change on every value change, never AfterUpdate.
       {"code sets a text", [](Fixture& f) { f.box->SetText("x"); }, {"Box.Change=x"}},
       {"code sets the same text", [](Fixture& f) { f.box->SetText(""); }, {}},
-      {"code sets a locked box", [](Fixture& f) { f.box->SetLocked(true); f.box->SetText("y"); },
+      {"code sets a locked box",
+       [](Fixture& f) {
+         f.box->SetLocked(true);
+         f.box->SetText("y");
+       },
        {"Box.Change=y"}},
-      {"code ticks a check box", [](Fixture& f) { f.check->SetValue(true); },
+      {"code ticks a check box",
+       [](Fixture& f) { f.check->SetValue(true); },
        {"Check.Change=1", "Check.Click=1"}},
       {"code turns an option on: the other goes off first",
-       [](Fixture& f) { f.opt1->SetValue(true); f.log.clear(); f.opt2->SetValue(true); },
+       [](Fixture& f) {
+         f.opt1->SetValue(true);
+         f.log.clear();
+         f.opt2->SetValue(true);
+       },
        {"Opt1.Change=0", "Opt1.Click=0", "Opt2.Change=1", "Opt2.Click=1"}},
-      {"code selects a list row", [](Fixture& f) { f.list->SetListIndex(1); },
+      {"code selects a list row",
+       [](Fixture& f) { f.list->SetListIndex(1); },
        {"List.Change=1", "List.Click=1"}},
       {"code clears a list with a selection",
-       [](Fixture& f) { f.list->SetListIndex(1); f.log.clear(); f.list->Clear(); },
+       [](Fixture& f) {
+         f.list->SetListIndex(1);
+         f.log.clear();
+         f.list->Clear();
+       },
        {"List.Change=-1"}},
       {"code clears a list without a selection", [](Fixture& f) { f.list->Clear(); }, {}},
-      {"code selects in a multi-selection list", [](Fixture& f) { f.multi->SetSelected(2, true); },
+      {"code selects in a multi-selection list",
+       [](Fixture& f) { f.multi->SetSelected(2, true); },
        {"Multi.Change=-1"}},
-      {"code moves a multi-selection list's focus row", [](Fixture& f) { f.multi->SetListIndex(2); },
+      {"code moves a multi-selection list's focus row",
+       [](Fixture& f) { f.multi->SetListIndex(2); },
        {}},
-      {"code chooses a combo row", [](Fixture& f) { f.combo->SetListIndex(2); },
+      {"code chooses a combo row",
+       [](Fixture& f) { f.combo->SetListIndex(2); },
        {"Combo.Change=c", "Combo.Click=c"}},
-      {"code sets a combo text matching a row", [](Fixture& f) { f.combo->SetText("b"); },
+      {"code sets a combo text matching a row",
+       [](Fixture& f) { f.combo->SetText("b"); },
        {"Combo.Change=b"}},
-      {"code chooses a tab", [](Fixture& f) { f.strip->SetValue(1); },
+      {"code chooses a tab",
+       [](Fixture& f) { f.strip->SetValue(1); },
        {"Strip.Change=1", "Strip.Click=1"}},
-      {"code removes every tab", [](Fixture& f) { f.strip->SetValue(0); f.log.clear(); f.strip->ClearTabs(); },
+      {"code removes every tab",
+       [](Fixture& f) {
+         f.strip->SetValue(0);
+         f.log.clear();
+         f.strip->ClearTabs();
+       },
        {"Strip.Change=-1", "Strip.Click=-1"}},
       {"code shows a page", [](Fixture& f) { f.pages->SetValue(1); }, {"Pages.Change=1"}},
       // A person: the same events, then AfterUpdate where a value was committed.
-      {"person types and commits", [](Fixture& f) { f.act.TypeAndCommit("Box", "abc"); },
+      {"person types and commits",
+       [](Fixture& f) { f.act.TypeAndCommit("Box", "abc"); },
        {"Box.Change=abc", "Box.AfterUpdate=abc"}},
-      {"person types the text the box had", [](Fixture& f) {
-         f.box->SetText("same"); f.log.clear(); f.act.TypeAndCommit("Box", "same"); }, {}},
+      {"person types the text the box had",
+       [](Fixture& f) {
+         f.box->SetText("same");
+         f.log.clear();
+         f.act.TypeAndCommit("Box", "same");
+       },
+       {}},
       {"person types twice, one commit",
-       [](Fixture& f) { f.act.Type("Box", "a"); f.act.Type("Box", "ab"); f.act.Commit(); },
+       [](Fixture& f) {
+         f.act.Type("Box", "a");
+         f.act.Type("Box", "ab");
+         f.act.Commit();
+       },
        {"Box.Change=a", "Box.Change=ab", "Box.AfterUpdate=ab"}},
       {"typing back to the old text commits nothing",
-       [](Fixture& f) { f.act.Type("Box", "a"); f.act.Type("Box", ""); f.act.Commit(); },
+       [](Fixture& f) {
+         f.act.Type("Box", "a");
+         f.act.Type("Box", "");
+         f.act.Commit();
+       },
        {"Box.Change=a", "Box.Change"}},
       {"leaving a box for a button commits it first",
-       [](Fixture& f) { f.act.Type("Box", "q"); f.act.Click("Button"); },
+       [](Fixture& f) {
+         f.act.Type("Box", "q");
+         f.act.Click("Button");
+       },
        {"Box.Change=q", "Box.AfterUpdate=q", "Button.Click"}},
-      {"person ticks a check box", [](Fixture& f) { f.act.Click("Check"); },
+      {"person ticks a check box",
+       [](Fixture& f) { f.act.Click("Check"); },
        {"Check.Change=1", "Check.Click=1", "Check.AfterUpdate=1"}},
-      {"person clicks an option that is on", [](Fixture& f) {
-         f.opt1->SetValue(true); f.log.clear(); f.act.Click("Opt1"); }, {}},
-      {"person selects a list row", [](Fixture& f) { f.act.SelectItem("List", 2); },
+      {"person clicks an option that is on",
+       [](Fixture& f) {
+         f.opt1->SetValue(true);
+         f.log.clear();
+         f.act.Click("Opt1");
+       },
+       {}},
+      {"person selects a list row",
+       [](Fixture& f) { f.act.SelectItem("List", 2); },
        {"List.Change=2", "List.Click=2", "List.AfterUpdate=2"}},
       {"person ticks a multi-selection row: focus first, then Change",
        [](Fixture& f) { f.act.Tick("Multi", 1, true); },
        {"Multi.Change=1", "Multi.AfterUpdate=1"}},
       {"person clicks a row of an extended list: it alone is selected",
-       [](Fixture& f) { f.extended->SetSelected(0, true); f.extended->SetSelected(2, true);
-         f.log.clear(); f.act.SelectItem("Extended", 1); },
+       [](Fixture& f) {
+         f.extended->SetSelected(0, true);
+         f.extended->SetSelected(2, true);
+         f.log.clear();
+         f.act.SelectItem("Extended", 1);
+       },
        {"Extended.Change=1", "Extended.AfterUpdate=1"}},
-      {"person chooses a combo entry", [](Fixture& f) { f.act.SelectItem("Combo", 0); },
+      {"person chooses a combo entry",
+       [](Fixture& f) { f.act.SelectItem("Combo", 0); },
        {"Combo.Change=a", "Combo.Click=a", "Combo.AfterUpdate=a"}},
-      {"person types into an editable combo", [](Fixture& f) { f.act.TypeAndCommit("Combo", "zz"); },
+      {"person types into an editable combo",
+       [](Fixture& f) { f.act.TypeAndCommit("Combo", "zz"); },
        {"Combo.Change=zz", "Combo.AfterUpdate=zz"}},
-      {"person chooses a tab", [](Fixture& f) { f.act.ChooseTab("Strip", 1); },
+      {"person chooses a tab",
+       [](Fixture& f) { f.act.ChooseTab("Strip", 1); },
        {"Strip.Change=1", "Strip.Click=1"}},
-      {"person chooses a page", [](Fixture& f) { f.act.ChooseTab("Pages", 1); }, {"Pages.Change=1"}},
+      {"person chooses a page",
+       [](Fixture& f) { f.act.ChooseTab("Pages", 1); },
+       {"Pages.Change=1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,17 +233,46 @@ TEST(FormsEventTiming, CodeAndPersonRaiseTheHostsEvents) {
 
 TEST(FormsEventTiming, ThePersonCannotDoWhatTheFormDoesNotOffer) {
   const Case refusals[] = {
-      {"a disabled button", [](Fixture& f) { f.button->SetEnabled(false); f.act.Click("Button"); }, {}},
-      {"a hidden box", [](Fixture& f) { f.box->SetVisible(false); f.act.TypeAndCommit("Box", "x"); }, {}},
-      {"a locked box", [](Fixture& f) { f.box->SetLocked(true); f.act.TypeAndCommit("Box", "x"); }, {}},
-      {"a box on a page not shown", [](Fixture& f) { f.pages->SetValue(1); f.log.clear();
-         f.act.TypeAndCommit("InnerBox", "x"); }, {}},
-      {"a control inside a disabled container", [](Fixture& f) { f.pages->SetEnabled(false);
-         f.act.TypeAndCommit("InnerBox", "x"); }, {}},
+      {"a disabled button",
+       [](Fixture& f) {
+         f.button->SetEnabled(false);
+         f.act.Click("Button");
+       },
+       {}},
+      {"a hidden box",
+       [](Fixture& f) {
+         f.box->SetVisible(false);
+         f.act.TypeAndCommit("Box", "x");
+       },
+       {}},
+      {"a locked box",
+       [](Fixture& f) {
+         f.box->SetLocked(true);
+         f.act.TypeAndCommit("Box", "x");
+       },
+       {}},
+      {"a box on a page not shown",
+       [](Fixture& f) {
+         f.pages->SetValue(1);
+         f.log.clear();
+         f.act.TypeAndCommit("InnerBox", "x");
+       },
+       {}},
+      {"a control inside a disabled container",
+       [](Fixture& f) {
+         f.pages->SetEnabled(false);
+         f.act.TypeAndCommit("InnerBox", "x");
+       },
+       {}},
       {"a row outside the list", [](Fixture& f) { f.act.SelectItem("List", 3); }, {}},
       {"typing into a list", [](Fixture& f) { f.act.Type("List", "x"); }, {}},
       {"ticking a single-selection list", [](Fixture& f) { f.act.Tick("List", 0, true); }, {}},
-      {"a hidden page", [](Fixture& f) { f.pages->Pages(1).SetVisible(false); f.act.ChooseTab("Pages", 1); }, {}},
+      {"a hidden page",
+       [](Fixture& f) {
+         f.pages->Pages(1).SetVisible(false);
+         f.act.ChooseTab("Pages", 1);
+       },
+       {}},
       {"a control that does not exist", [](Fixture& f) { f.act.Click("Nothing"); }, {}},
   };
   for (const Case& c : refusals) {

@@ -2,9 +2,8 @@
 // that does not exist, a read-only file or folder) leaves the file as it was, says why, and
 // leaves no temporary file, even when the save is killed. The file the user named stays
 // theirs (links, owner, group, mode), and a file another program changed is not replaced.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -42,15 +41,21 @@ TEST(AtomicSave, FailuresLeaveTheFileAsItWas) {
     std::function<void(const std::string& folder, const std::string& path, bool undo)> condition;
   };
   std::vector<Case> cases;
-  cases.push_back({"disk full at once", {}, "cannot write the temporary file: No space left on device", {}});
+  cases.push_back(
+      {"disk full at once", {}, "cannot write the temporary file: No space left on device", {}});
   cases.back().faults.fail_write = [](size_t) { return true; };
-  cases.push_back({"disk full midway", {}, "cannot write the temporary file: No space left on device", {}});
+  cases.push_back(
+      {"disk full midway", {}, "cannot write the temporary file: No space left on device", {}});
   cases.back().faults.fail_write = [](size_t written) { return written > 0; };
-  cases.push_back({"flush fails", {}, "cannot flush the temporary file to disk: Input/output error", {}});
+  cases.push_back(
+      {"flush fails", {}, "cannot flush the temporary file to disk: Input/output error", {}});
   cases.back().faults.fail_sync = true;
   cases.push_back({"rename fails", {}, "cannot replace the file: Permission denied", {}});
   cases.back().faults.fail_rename = true;
-  cases.push_back({"rename fails with a named temporary", {}, "cannot replace the file: Permission denied", {}});
+  cases.push_back({"rename fails with a named temporary",
+                   {},
+                   "cannot replace the file: Permission denied",
+                   {}});
   cases.back().faults.fail_rename = true;
   cases.back().faults.no_unnamed_temporary = true;
   cases.push_back({"read-only file", {}, "the file is read-only", {}});
@@ -79,12 +84,14 @@ TEST(AtomicSave, FailuresLeaveTheFileAsItWas) {
     SaveOptions options;
     options.faults = &c.faults;
     if (c.condition) c.condition(folder.Path(), path, false);
-    std::string reason = c.reason.empty() ? "the folder " + folder.Path() + " is read-only" : c.reason;
+    std::string reason =
+        c.reason.empty() ? "the folder " + folder.Path() + " is read-only" : c.reason;
     try {
       SaveWorkbook(book, path, options);
       ADD_FAILURE() << "saved despite the fault";
     } catch (const XlsxError& e) {
-      EXPECT_EQ(std::string(e.what()), path + ": cannot save, the file is left as it was: " + reason);
+      EXPECT_EQ(std::string(e.what()),
+                path + ": cannot save, the file is left as it was: " + reason);
     }
     if (c.condition) c.condition(folder.Path(), path, true);
     EXPECT_EQ(testing::ReadWhole(path), original);
@@ -96,7 +103,8 @@ TEST(AtomicSave, FailuresLeaveTheFileAsItWas) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the saved file keeps the permissions of the old one";
   excel::Application other;
-  EXPECT_EQ(LoadWorkbook(path, other).ActiveSheet()->Cells(1, 1).Value(), Variant("second version"));
+  EXPECT_EQ(LoadWorkbook(path, other).ActiveSheet()->Cells(1, 1).Value(),
+            Variant("second version"));
 }
 
 TEST(AtomicSave, MissingFolderIsReported) {
@@ -106,9 +114,10 @@ TEST(AtomicSave, MissingFolderIsReported) {
     SaveWorkbook(book, "/nonexistent-folder/book.xlsx");
     FAIL();
   } catch (const XlsxError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "/nonexistent-folder/book.xlsx: cannot save, the file is left as it was: cannot create "
-              "a temporary file in /nonexistent-folder: No such file or directory");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "/nonexistent-folder/book.xlsx: cannot save, the file is left as it was: cannot create "
+        "a temporary file in /nonexistent-folder: No such file or directory");
   }
   EXPECT_EQ(book.FullName(), "Book1");  // a failed save does not rename the workbook
 }
@@ -137,18 +146,21 @@ TEST(AtomicSave, KeepsLinksOwnerGroupAndMode) {
   };
   const Case cases[] = {
       {"plain file", [](const testing::TempFolder&, const std::string& real) { return real; }},
-      {"relative symbolic link", [](const testing::TempFolder& folder, const std::string&) {
+      {"relative symbolic link",
+       [](const testing::TempFolder& folder, const std::string&) {
          std::string link = folder.File("link.xlsx");
          EXPECT_EQ(symlink("real/book.xlsx", link.c_str()), 0);
          return link;
        }},
-      {"chain of links, the last absolute", [](const testing::TempFolder& folder, const std::string& real) {
+      {"chain of links, the last absolute",
+       [](const testing::TempFolder& folder, const std::string& real) {
          std::string first = folder.File("first.xlsx"), second = folder.File("real/second.xlsx");
          EXPECT_EQ(symlink(real.c_str(), second.c_str()), 0);
          EXPECT_EQ(symlink("real/second.xlsx", first.c_str()), 0);
          return first;
        }},
-      {"hard link", [](const testing::TempFolder& folder, const std::string& real) {
+      {"hard link",
+       [](const testing::TempFolder& folder, const std::string& real) {
          std::string other = folder.File("hard.xlsx");
          EXPECT_EQ(link(real.c_str(), other.c_str()), 0);
          return other;
@@ -215,8 +227,9 @@ TEST(AtomicSave, RefusesToReplaceAFileChangedSinceItWasLoaded) {
     ADD_FAILURE() << "replaced another program's save";
   } catch (const XlsxError& e) {
     EXPECT_EQ(std::string(e.what()),
-              path + ": cannot save, the file is left as it was: another program changed the file "
-                     "after it was loaded; saving would lose its changes");
+              path +
+                  ": cannot save, the file is left as it was: another program changed the file "
+                  "after it was loaded; saving would lose its changes");
   }
   EXPECT_EQ(FirstCell(path), "theirs");
   SaveWorkbook(book, folder.File("elsewhere.xlsx"));
@@ -275,14 +288,16 @@ TEST(WorkbookLock, OneHolderAtATimeAndLibreOfficeHonoured) {
   };
   const Case cases[] = {
       {"free", "", false, ""},
-      {"left by a Lumora process that died", "Lumora (pid 999999),root,host,01.01.2026 10:00,lumora;", false, ""},
+      {"left by a Lumora process that died",
+       "Lumora (pid 999999),root,host,01.01.2026 10:00,lumora;", false, ""},
       {"held by another Lumora process", "Lumora (pid 12),root,host,01.01.2026 10:00,lumora;", true,
        "another Lumora process is working on the file (Lumora (pid 12) on host since 01.01.2026 "
        "10:00); try again when it has finished"},
       // As LibreOffice 7.4 wrote it beside a file it had open, and left it when it was killed.
       {"open in LibreOffice", ",root,vm,13.12.2026 12:46,file:///tmp/lo/profile;", false,
        "the file is open in LibreOffice (locked by root on vm since 13.12.2026 12:46); close it "
-       "there first, or remove " + lock_path + " if LibreOffice is no longer running"},
+       "there first, or remove " +
+           lock_path + " if LibreOffice is no longer running"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,7 +312,9 @@ TEST(WorkbookLock, OneHolderAtATimeAndLibreOfficeHonoured) {
     try {
       WorkbookLock lock(path);
       EXPECT_EQ(c.error, "");
-      EXPECT_EQ(testing::ReadWhole(lock_path).rfind("Lumora (pid " + std::to_string(getpid()) + "),", 0), 0u);
+      EXPECT_EQ(
+          testing::ReadWhole(lock_path).rfind("Lumora (pid " + std::to_string(getpid()) + "),", 0),
+          0u);
       EXPECT_THROW(WorkbookLock second(path), std::runtime_error);
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), c.error);
@@ -306,7 +323,8 @@ TEST(WorkbookLock, OneHolderAtATimeAndLibreOfficeHonoured) {
     if (c.error.empty()) {
       EXPECT_FALSE(std::filesystem::exists(lock_path)) << "the lock file stayed";
     } else {
-      EXPECT_EQ(testing::ReadWhole(lock_path), c.existing) << "another holder's lock file was touched";
+      EXPECT_EQ(testing::ReadWhole(lock_path), c.existing)
+          << "another holder's lock file was touched";
     }
     std::filesystem::remove(lock_path);
   }

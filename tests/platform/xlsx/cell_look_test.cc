@@ -1,9 +1,10 @@
 // How a loaded file's cell formats look (font, fill, borders, alignment, number format) and
 // the row heights a sheet's file records, read from a workbook openpyxl wrote.
+#include "platform/xlsx/cell_look.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/excel/application.h"
-#include "platform/xlsx/cell_look.h"
 #include "platform/xlsx/file_state.h"
 #include "platform/xlsx/sheet_layout.h"
 #include "platform/xlsx/workbook_loader.h"

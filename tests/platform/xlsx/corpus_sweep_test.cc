@@ -23,12 +23,14 @@ using platform::testing::CorpusFiles;
 
 std::shared_ptr<const std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::make_shared<std::string>(std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>());
 }
 
 // Parts the model holds, rewritten on save; everything else must survive byte for byte.
 bool IsModelledPart(const std::string& name, const ContentTypes& types) {
-  if (name == "[Content_Types].xml" || name.find("workbook.xml.rels") != std::string::npos) return true;
+  if (name == "[Content_Types].xml" || name.find("workbook.xml.rels") != std::string::npos)
+    return true;
   std::string type = types.TypeOf(name);
   for (const char* modelled : {"sheet.main+xml", "worksheet+xml", "sharedStrings+xml", "styles+xml",
                                "sheet.macroEnabled.main+xml", "template.main+xml"}) {
@@ -39,8 +41,8 @@ bool IsModelledPart(const std::string& name, const ContentTypes& types) {
 
 // Without the corpus the sweep below has no cases at all, which would pass unnoticed.
 TEST(CorpusSweepSetup, TheSharedCorpusIsPresent) {
-  EXPECT_FALSE(CorpusFiles().empty()) << "no workbooks listed in " << LUMORA_CORPUS_DIR
-                                      << "/MANIFEST.tsv";
+  EXPECT_FALSE(CorpusFiles().empty())
+      << "no workbooks listed in " << LUMORA_CORPUS_DIR << "/MANIFEST.tsv";
 }
 
 class CorpusSweep : public ::testing::TestWithParam<std::string> {};
@@ -68,7 +70,8 @@ TEST_P(CorpusSweep, RoundTripKeepsModelAndParts) {
 
   Package before(bytes);
   Package after(saved_bytes);
-  ContentTypes types = ContentTypes::Parse(before.Read("[Content_Types].xml"), "[Content_Types].xml");
+  ContentTypes types =
+      ContentTypes::Parse(before.Read("[Content_Types].xml"), "[Content_Types].xml");
   for (const auto& name : before.PartNames()) {
     if (name.empty() || name.back() == '/' || IsModelledPart(name, types)) continue;
     SCOPED_TRACE(name);

@@ -30,16 +30,24 @@ std::string Edge(const std::optional<excel::BorderLine>& line) {
   using excel::BorderWeight;
   using excel::LineStyle;
   switch (line->style) {
-    case LineStyle::Double: return "double";
-    case LineStyle::Dot: return line->weight == BorderWeight::Hairline ? "hair" : "dotted";
+    case LineStyle::Double:
+      return "double";
+    case LineStyle::Dot:
+      return line->weight == BorderWeight::Hairline ? "hair" : "dotted";
     case LineStyle::Dash:
-      return line->weight == BorderWeight::Medium || line->weight == BorderWeight::Thick ? "mediumDashed" : "dashed";
+      return line->weight == BorderWeight::Medium || line->weight == BorderWeight::Thick
+                 ? "mediumDashed"
+                 : "dashed";
     default:
       switch (line->weight) {
-        case BorderWeight::Hairline: return "hair";
-        case BorderWeight::Medium: return "medium";
-        case BorderWeight::Thick: return "thick";
-        default: return "thin";
+        case BorderWeight::Hairline:
+          return "hair";
+        case BorderWeight::Medium:
+          return "medium";
+        case BorderWeight::Thick:
+          return "thick";
+        default:
+          return "thin";
       }
   }
 }
@@ -47,13 +55,15 @@ std::string Edge(const std::optional<excel::BorderLine>& line) {
 // The line openpyxl_dump.py prints for a cell of this style, or "" when it prints none.
 std::string ExpectedStyleLine(const std::string& ref, const excel::CellStyle& style) {
   std::string bold = style.bold.value_or(false) ? "bold" : "-";
-  std::string edges = Edge(style.left) + "," + Edge(style.right) + "," + Edge(style.top) + "," + Edge(style.bottom);
+  std::string edges =
+      Edge(style.left) + "," + Edge(style.right) + "," + Edge(style.top) + "," + Edge(style.bottom);
   std::string format = style.number_format.value_or("General");
-  if (bold == "-" && !style.fill_rgb && !style.font_rgb && edges == "None,None,None,None" && format == "General") {
+  if (bold == "-" && !style.fill_rgb && !style.font_rgb && edges == "None,None,None,None" &&
+      format == "General") {
     return "";
   }
-  return "style " + ref + " " + bold + " " + Argb(style.fill_rgb) + " " + Argb(style.font_rgb) + " " + edges + " " +
-         format;
+  return "style " + ref + " " + bold + " " + Argb(style.fill_rgb) + " " + Argb(style.font_rgb) +
+         " " + edges + " " + format;
 }
 
 TEST(Formatting, AutoformatsAndBordersReachTheFile) {
@@ -115,11 +125,13 @@ TEST(Formatting, DateFormatsAreRecognised) {
     bool date;
   };
   const Case cases[] = {
-      {"yyyy-mm-dd", true},       {"dd.mm.yyyy hh:mm", true}, {"[h]:mm:ss", true},
-      {"[$-409]mmmm d, yyyy", true}, {"h AM/PM", true},        {"General", false},
-      {"0.00", false},            {"#,##0 \"дней\"", false},  {"\"Date:\" 0", false},
-      {"[Red]0.00;[Blue]-0.00", false}, {"0\\d", false},      {"_(* #,##0_)", false},
-      {"@", false},               {"0.00E+00", false},
+      {"yyyy-mm-dd", true},   {"dd.mm.yyyy hh:mm", true},
+      {"[h]:mm:ss", true},    {"[$-409]mmmm d, yyyy", true},
+      {"h AM/PM", true},      {"General", false},
+      {"0.00", false},        {"#,##0 \"дней\"", false},
+      {"\"Date:\" 0", false}, {"[Red]0.00;[Blue]-0.00", false},
+      {"0\\d", false},        {"_(* #,##0_)", false},
+      {"@", false},           {"0.00E+00", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

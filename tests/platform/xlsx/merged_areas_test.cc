@@ -17,7 +17,8 @@ TEST(MergedAreas, BulkAddAgreesWithOneByOne) {
     int count = static_cast<int>(random() % 12);
     for (int i = 0; i < count; ++i) {
       int row = static_cast<int>(random() % 10) + 1, column = static_cast<int>(random() % 10) + 1;
-      areas.push_back({row, column, row + static_cast<int>(random() % 4), column + static_cast<int>(random() % 4)});
+      areas.push_back({row, column, row + static_cast<int>(random() % 4),
+                       column + static_cast<int>(random() % 4)});
     }
     excel::Application one_app, bulk_app;
     excel::Worksheet& one = *one_app.GetWorkbooks().Add().ActiveSheet();

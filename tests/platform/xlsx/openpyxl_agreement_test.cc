@@ -53,24 +53,35 @@ std::string Mismatch(const excel::Cell* cell, const std::string& kind, const std
   if (cell == nullptr) return "no cell";
   switch (cell->Kind()) {
     case excel::VariantKind::Text:
-      return kind == "text" && payload == Hex(cell->TextView()) ? "" : "text " + std::string(cell->TextView());
+      return kind == "text" && payload == Hex(cell->TextView())
+                 ? ""
+                 : "text " + std::string(cell->TextView());
     case excel::VariantKind::Error:
-      return kind == "text" && payload == Hex(excel::ErrorText(cell->Value().AsError())) ? "" : "error";
+      return kind == "text" && payload == Hex(excel::ErrorText(cell->Value().AsError())) ? ""
+                                                                                         : "error";
     case excel::VariantKind::Boolean:
       return kind == "bool" && payload == (cell->Value().AsBoolean() ? "1" : "0") ? "" : "boolean";
     case excel::VariantKind::Number:
-      return kind == "number" && std::stod(payload) == cell->Number() ? "" : "number " + std::to_string(cell->Number());
+      return kind == "number" && std::stod(payload) == cell->Number()
+                 ? ""
+                 : "number " + std::to_string(cell->Number());
     case excel::VariantKind::Date: {
       double serial = cell->Number();
-      if (kind == "serial") return std::fabs(std::stod(payload) - serial) < 1e-6 ? "" : "date " + std::to_string(serial);
+      if (kind == "serial")
+        return std::fabs(std::stod(payload) - serial) < 1e-6 ? ""
+                                                             : "date " + std::to_string(serial);
       // A duration ([h]:mm) reads as a date; in a 1904 workbook its serial is shifted by the
       // 1462 days between the two date systems.
       if (kind == "duration") {
         double days = std::stod(payload);
-        return std::fabs(days - serial) < 1e-6 || std::fabs(days + 1462 - serial) < 1e-6 ? "" : "duration";
+        return std::fabs(days - serial) < 1e-6 || std::fabs(days + 1462 - serial) < 1e-6
+                   ? ""
+                   : "duration";
       }
       if (kind == "time") {
-        return std::fabs(std::stod(payload) - (serial - std::floor(serial))) < 1e-6 ? "" : "time " + std::to_string(serial);
+        return std::fabs(std::stod(payload) - (serial - std::floor(serial))) < 1e-6
+                   ? ""
+                   : "time " + std::to_string(serial);
       }
       return "date " + std::to_string(serial);
     }
@@ -107,8 +118,8 @@ TEST(OpenpyxlAgreement, CorpusValuesMatchOpenpyxl) {
     ASSERT_EQ(fields.size(), 7u) << line;
     auto& book = books[fields[1]];
     if (!book) {
-      book = LoadWorkbookFromBytes(std::make_shared<const std::string>(testing::ReadWhole(fields[1])),
-                                   fields[1], app);
+      book = LoadWorkbookFromBytes(
+          std::make_shared<const std::string>(testing::ReadWhole(fields[1])), fields[1], app);
     }
     excel::Worksheet* sheet = book->GetWorksheets().Find(fields[2]);
     ASSERT_NE(sheet, nullptr) << line;

@@ -2,9 +2,9 @@
 // test replaces to make a file hostile or broken.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <cstdint>
 #include <string>
 
 #include "platform/xlsx/package_writer.h"
@@ -14,7 +14,8 @@ namespace platform::xlsx::testing {
 inline std::string SheetXml(const std::string& sheet_data) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-         "<sheetData>" + sheet_data + "</sheetData></worksheet>";
+         "<sheetData>" +
+         sheet_data + "</sheetData></worksheet>";
 }
 
 inline std::map<std::string, std::string> MinimalParts(const std::string& sheet_data = "") {
@@ -22,16 +23,23 @@ inline std::map<std::string, std::string> MinimalParts(const std::string& sheet_
   parts["[Content_Types].xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/sharedStrings.xml\" "
+      "ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
       "</Types>";
   parts["_rels/.rels"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"xl/workbook.xml\"/>"
       "</Relationships>";
   parts["xl/workbook.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -41,8 +49,12 @@ inline std::map<std::string, std::string> MinimalParts(const std::string& sheet_
   parts["xl/_rels/workbook.xml.rels"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+      "Target=\"sharedStrings.xml\"/>"
       "</Relationships>";
   parts["xl/sharedStrings.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -61,8 +73,8 @@ inline std::shared_ptr<const std::string> Zip(const std::map<std::string, std::s
 
 // The archive with the inflated size that the entry of `part` declares (in its local header
 // and in the central directory) replaced by `claimed`: a part that lies about its size.
-inline std::shared_ptr<const std::string> WithClaimedSize(const std::shared_ptr<const std::string>& zip,
-                                                          const std::string& part, uint32_t claimed) {
+inline std::shared_ptr<const std::string> WithClaimedSize(
+    const std::shared_ptr<const std::string>& zip, const std::string& part, uint32_t claimed) {
   std::string bytes = *zip;
   auto put32 = [&bytes](size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);

@@ -3,8 +3,8 @@
 // model held, shared texts included, and every way of changing a sheet marks it changed.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <regex>
 
@@ -68,18 +68,24 @@ TEST(PartialSave, EveryMutationMarksItsSheetChanged) {
       {"clear formats", [](excel::Worksheet& s) { s.GetRange("A1").ClearFormats(); }},
       {"clear", [](excel::Worksheet& s) { s.GetRange("A1:B2").Clear(); }},
       {"row deletion", [](excel::Worksheet& s) { s.Rows(2).Delete(); }},
-      {"border", [](excel::Worksheet& s) {
+      {"border",
+       [](excel::Worksheet& s) {
          s.GetRange("A1").BorderAround(excel::LineStyle::Continuous, excel::BorderWeight::Thin);
        }},
       {"autoformat", [](excel::Worksheet& s) { s.GetRange("A1:B3").AutoFormat(1); }},
       {"merge", [](excel::Worksheet& s) { s.GetRange("F5:G5").Merge(); }},
       {"validation", [](excel::Worksheet& s) { s.GetRange("F1").GetValidation().Add(3, "x;y"); }},
-      {"validation deleted", [](excel::Worksheet& s) { s.GetRange("E1").GetValidation().Delete(); }},
+      {"validation deleted",
+       [](excel::Worksheet& s) { s.GetRange("E1").GetValidation().Delete(); }},
       {"autofilter", [](excel::Worksheet& s) { s.GetRange("A1:B3").AutoFilter(); }},
       {"column width", [](excel::Worksheet& s) { s.SetColumnWidth(3, 12); }},
-      {"selection", [](excel::Worksheet& s) { s.SetSelection(excel::Area{2, 2, 2, 2}, 2, 2); }},
+      {"selection",
+       [](excel::Worksheet& s) {
+         s.SetSelection(excel::Area{2, 2, 2, 2}, 2, 2);
+       }},
       {"sort", [](excel::Worksheet& s) { s.GetRange("A1:B3").Sort(1); }},
-      {"copy into it", [](excel::Worksheet& s) {
+      {"copy into it",
+       [](excel::Worksheet& s) {
          s.Parent().GetWorksheets().Item(1).GetRange("A1:B2").Copy(s.GetRange("H1"));
        }},
   };
@@ -132,11 +138,11 @@ TEST(PartialSave, UntouchedSheetsAreCopiedAndEverythingReadsBack) {
   int status = 0;
   std::string dump = testing::RunPython("openpyxl_dump.py", path, &status);
   ASSERT_EQ(status, 0) << dump;
-  for (const char* line : {"cell Первый!A1 str 'shared'", "cell Первый!B1 str 'only on Первый'",
-                           "cell Second!A1 str 'changed'", "cell Second!A3 str 'новый текст'",
-                           "cell Third!A1 str 'shared'", "cell Third!B1 str 'only on Third'",
-                           "cell Third!A3 str '=A2*2'", "merged Third C1:D1",
-                           "name Later Third!$B$1 visible"}) {
+  for (const char* line :
+       {"cell Первый!A1 str 'shared'", "cell Первый!B1 str 'only on Первый'",
+        "cell Second!A1 str 'changed'", "cell Second!A3 str 'новый текст'",
+        "cell Third!A1 str 'shared'", "cell Third!B1 str 'only on Third'",
+        "cell Third!A3 str '=A2*2'", "merged Third C1:D1", "name Later Third!$B$1 visible"}) {
     EXPECT_TRUE(testing::HasLine(dump, line)) << "missing: " << line << "\nin:\n" << dump;
   }
 }
@@ -220,7 +226,10 @@ TEST(PartialSave, LargePartsDeflatedOnTwoThreadsReadBack) {
   SaveWorkbook(book, path);
   std::string first = testing::ReadWhole(path);
   ASSERT_GE(PartOf(first, "xl/worksheets/sheet1.xml").size(), kParallelDeflateBytes);
-  std::string check = "/usr/bin/python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' " + path;
+  std::string check =
+      "/usr/bin/python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() "
+      "is not None)' " +
+      path;
   EXPECT_EQ(std::system(check.c_str()), 0);
   auto reloaded = LoadWorkbookFromBytes(std::make_shared<const std::string>(first), path, app);
   EXPECT_EQ(testing::Snapshot(*reloaded), testing::Snapshot(book));

@@ -31,14 +31,16 @@ std::vector<std::string> RichItems(const std::shared_ptr<const std::string>& byt
   std::string part = package.Has("xl/sharedStrings.xml") ? "xl/sharedStrings.xml" : "";
   std::vector<std::string> items;
   if (part.empty()) return items;
-  for (auto& [index, markup] : ReadSharedStrings(package, part).rich_markup) items.push_back(markup);
+  for (auto& [index, markup] : ReadSharedStrings(package, part).rich_markup)
+    items.push_back(markup);
   std::sort(items.begin(), items.end());
   items.erase(std::unique(items.begin(), items.end()), items.end());
   return items;
 }
 
 TEST(Preservation, RichTextRunsOfUntouchedCellsSurvive) {
-  for (const char* file : {"xlsxwriter/rich_string07.xlsx", "calamine/rph.xlsx", "poi/49273.xlsx"}) {
+  for (const char* file :
+       {"xlsxwriter/rich_string07.xlsx", "calamine/rph.xlsx", "poi/49273.xlsx"}) {
     SCOPED_TRACE(file);
     auto bytes = Corpus(file);
     excel::Application app;
@@ -107,7 +109,8 @@ TEST(Preservation, WritingAFormulaDropsTheStaleChainAndAsksForRecalculation) {
 }
 
 TEST(Preservation, OverwritingASharedFormulaMasterKeepsItsDependents) {
-  for (const char* file : {"poi/shared_formulas.xlsx", "calamine/issue_565_multi_axis_shared.xlsx"}) {
+  for (const char* file :
+       {"poi/shared_formulas.xlsx", "calamine/issue_565_multi_axis_shared.xlsx"}) {
     SCOPED_TRACE(file);
     excel::Application app;
     auto book = LoadWorkbookFromBytes(Corpus(file), file, app);
@@ -195,7 +198,8 @@ TEST(Preservation, VeryHiddenConfigurationSheetSurvivesAnotherWritersFile) {
   config.SetVisible(excel::SheetVisibility::VeryHidden);
   auto saved = std::make_shared<const std::string>(SaveWorkbookToBytes(*book, file));
   auto reloaded = LoadWorkbookFromBytes(saved, file, app);
-  EXPECT_EQ(reloaded->GetWorksheets().Item("_Config_").Visible(), excel::SheetVisibility::VeryHidden);
+  EXPECT_EQ(reloaded->GetWorksheets().Item("_Config_").Visible(),
+            excel::SheetVisibility::VeryHidden);
   EXPECT_EQ(reloaded->GetWorksheets().Item("_Config_").Cells(1, 5).Value(), Variant(true));
   EXPECT_EQ(testing::Snapshot(*book), testing::Snapshot(*reloaded));
 }
@@ -218,7 +222,8 @@ TEST(Preservation, SheetsAddedToAStrictWorkbookUseItsNamespaces) {
     EXPECT_NE(part.find("http://purl.oclc.org/ooxml/spreadsheetml/main"), std::string::npos);
     EXPECT_EQ(part.find("schemas.openxmlformats.org/spreadsheetml/2006/main"), std::string::npos);
   }
-  EXPECT_NE(package.Read("xl/_rels/workbook.xml.rels").find("purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
+  EXPECT_NE(package.Read("xl/_rels/workbook.xml.rels")
+                .find("purl.oclc.org/ooxml/officeDocument/relationships/worksheet"),
             std::string::npos);
 }
 

@@ -32,7 +32,7 @@ excel::Workbook& BuildReport(excel::Application& app) {
   report.Cells(4, 2).SetValue(Variant(excel::DateSerial{41633.75}));  // 25.12.2013 18:00
   report.Cells(5, 1).SetValue(Variant(excel::CellError::NA));
   report.Cells(5, 2).SetValue(Variant("=SUM(B2:B3)"));
-  report.Cells(6, 1).SetValue(Variant("'0123"));  // typed with an apostrophe: stays text
+  report.Cells(6, 1).SetValue(Variant("'0123"));       // typed with an apostrophe: stays text
   report.Cells(6, 2).SetValue(Variant("25.12.2013"));  // typed: becomes a date
   report.GetRange("A10:C10").Merge();
   report.GetRange("D1").GetValidation().Add(3, "a;b;c");
@@ -133,15 +133,21 @@ TEST(RoundTrip, NoTextMakesTheFileMalformed) {
   };
   const std::string fffd = "\xEF\xBF\xBD";
   const Case cases[] = {
-      {"legacy single-byte text", "\xFF\xFE" "A\xE9t\xE9", fffd + fffd + "A" + fffd + "t" + fffd,
-       fffd + fffd + "A" + fffd + "t" + fffd},
+      {"legacy single-byte text",
+       "\xFF\xFE"
+       "A\xE9t\xE9",
+       fffd + fffd + "A" + fffd + "t" + fffd, fffd + fffd + "A" + fffd + "t" + fffd},
       {"sequence cut off at the end", "ab\xD0", "ab" + fffd, "ab" + fffd},
-      {"encoded surrogate", "\xED\xA0\x81" "8", fffd + fffd + fffd + "8", fffd + fffd + fffd + "8"},
+      {"encoded surrogate",
+       "\xED\xA0\x81"
+       "8",
+       fffd + fffd + fffd + "8", fffd + fffd + fffd + "8"},
       {"overlong slash", "\xC0\xAF", fffd + fffd, fffd + fffd},
-      {"controls and NUL", std::string("a\x01\x1F\x00\rb", 6), std::string("a\x01\x1F\x00\rb", 6), "a\rb"},
+      {"controls and NUL", std::string("a\x01\x1F\x00\rb", 6), std::string("a\x01\x1F\x00\rb", 6),
+       "a\rb"},
       {"noncharacters", "x\xEF\xBF\xBE\xEF\xBF\xBFy", "x\xEF\xBF\xBE\xEF\xBF\xBFy", "xy"},
-      {"escape lookalikes", "_x0041_ _xD801_ _xD801__xDC37_ _x", "_x0041_ _xD801_ _xD801__xDC37_ _x",
-       "_x0041_ _xD801_ _xD801__xDC37_ _x"},
+      {"escape lookalikes", "_x0041_ _xD801_ _xD801__xDC37_ _x",
+       "_x0041_ _xD801_ _xD801__xDC37_ _x", "_x0041_ _xD801_ _xD801__xDC37_ _x"},
       {"valid text beside", "Тула 𐐷 \xE2\x82\xAC", "Тула 𐐷 \xE2\x82\xAC", "Тула 𐐷 \xE2\x82\xAC"},
   };
   testing::TempFolder folder("malformed-texts");

@@ -14,13 +14,20 @@ namespace platform::xlsx::testing {
 
 inline std::string DescribeValue(const excel::Cell& cell) {
   switch (cell.Kind()) {
-    case excel::VariantKind::Empty: return "empty";
-    case excel::VariantKind::Text: return "text:" + std::string(cell.TextView());
-    case excel::VariantKind::Number: return "number:" + excel::FormatNumber(cell.Number());
-    case excel::VariantKind::Date: return "date:" + excel::FormatNumber(cell.Number());
-    case excel::VariantKind::Boolean: return std::string("bool:") + (cell.Value().AsBoolean() ? "1" : "0");
-    case excel::VariantKind::Error: return "error:" + std::string(excel::ErrorText(cell.Value().AsError()));
-    default: return "other";
+    case excel::VariantKind::Empty:
+      return "empty";
+    case excel::VariantKind::Text:
+      return "text:" + std::string(cell.TextView());
+    case excel::VariantKind::Number:
+      return "number:" + excel::FormatNumber(cell.Number());
+    case excel::VariantKind::Date:
+      return "date:" + excel::FormatNumber(cell.Number());
+    case excel::VariantKind::Boolean:
+      return std::string("bool:") + (cell.Value().AsBoolean() ? "1" : "0");
+    case excel::VariantKind::Error:
+      return "error:" + std::string(excel::ErrorText(cell.Value().AsError()));
+    default:
+      return "other";
   }
 }
 
@@ -38,7 +45,8 @@ inline std::string Snapshot(const excel::Workbook& book, bool with_cells = true)
     const excel::Worksheet& sheet = sheets.Item(i);
     out << "sheet " << sheet.Name() << " visible " << static_cast<int>(sheet.Visible()) << "\n";
     for (const auto& area : sheet.MergedAreas()) out << " merged " << AreaText(area) << "\n";
-    for (const auto& v : sheet.Validations()) out << " list " << AreaText(v.area) << " " << v.formula1 << "\n";
+    for (const auto& v : sheet.Validations())
+      out << " list " << AreaText(v.area) << " " << v.formula1 << "\n";
     if (sheet.AutoFilterArea()) out << " autofilter " << AreaText(*sheet.AutoFilterArea()) << "\n";
     out << " selection " << AreaText(sheet.SelectionArea()) << " " << sheet.ActiveCellRow() << ","
         << sheet.ActiveCellColumn() << "\n";

@@ -25,7 +25,9 @@ class TempFolder {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
-  ~TempFolder() { if (!std::getenv("LUMORA_KEEP_TEST_FILES")) std::filesystem::remove_all(path_); }
+  ~TempFolder() {
+    if (!std::getenv("LUMORA_KEEP_TEST_FILES")) std::filesystem::remove_all(path_);
+  }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   const std::string& Path() const { return path_; }
 

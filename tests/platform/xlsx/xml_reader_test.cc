@@ -1,6 +1,8 @@
 // The two XML readers against each other: on every XML part of the corpus and on hand-made
 // documents, the purpose-built scanner reports exactly the events expat reports, whatever the
 // chunking; documents either refuses, both refuse.
+#include "platform/xlsx/xml_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/xlsx_error.h"
-#include "platform/xlsx/xml_reader.h"
 #include "tests/platform/xlsx/xlsx_test_support.h"
 
 namespace platform::xlsx {
@@ -20,7 +21,8 @@ class Recorder : public XmlHandler {
   void StartElement(std::string_view name, const char** attributes) override {
     Flush();
     out += "<" + std::string(name);
-    for (const char** a = attributes; *a != nullptr; a += 2) out += " " + std::string(a[0]) + "=[" + a[1] + "]";
+    for (const char** a = attributes; *a != nullptr; a += 2)
+      out += " " + std::string(a[0]) + "=[" + a[1] + "]";
     out += ">";
   }
   void EndElement(std::string_view name) override {
@@ -97,7 +99,8 @@ TEST(XmlReaders, AgreeOnEveryCorpusPart) {
     Package package(std::make_shared<const std::string>(
         testing::ReadWhole(std::string(LUMORA_CORPUS_DIR) + "/" + file)));
     for (const auto& name : package.PartNames()) {
-      if (name.size() < 4 || (name.substr(name.size() - 4) != ".xml" && name.substr(name.size() - 5) != ".rels")) {
+      if (name.size() < 4 ||
+          (name.substr(name.size() - 4) != ".xml" && name.substr(name.size() - 5) != ".rels")) {
         continue;
       }
       SCOPED_TRACE(file + " " + name);

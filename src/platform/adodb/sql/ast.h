@@ -108,8 +108,8 @@ struct Expr {
   int column = 1;
   UnaryOp unary_op = UnaryOp::Not;     // of Unary
   BinaryOp binary_op = BinaryOp::And;  // of Binary
-  std::string name;  // function name of Call
-  std::string text;  // literal text of Number and Text
+  std::string name;                    // function name of Call
+  std::string text;                    // literal text of Number and Text
   double number = 0;
   bool boolean = false;
   bool negated = false;

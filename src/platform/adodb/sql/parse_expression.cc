@@ -170,8 +170,8 @@ ExprPtr Parser::ParseComparison() {
     }
     bool negated = false;
     size_t keyword_at = 0;
-    if (PeekKeyword("NOT") && (PeekKeyword("LIKE", 1) || PeekKeyword("IN", 1) ||
-                               PeekKeyword("BETWEEN", 1))) {
+    if (PeekKeyword("NOT") &&
+        (PeekKeyword("LIKE", 1) || PeekKeyword("IN", 1) || PeekKeyword("BETWEEN", 1))) {
       negated = true;
       keyword_at = 1;
     }

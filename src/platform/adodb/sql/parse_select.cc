@@ -94,7 +94,8 @@ void Parser::ParseSelectList(SelectCore& core) {
 std::string Parser::ParseAlias(bool require_as) {
   bool has_as = AcceptKeyword("AS");
   const Token& token = Peek();
-  if (token.kind == TokenKind::QuotedName || (token.kind == TokenKind::Name && !IsReserved(token)) ||
+  if (token.kind == TokenKind::QuotedName ||
+      (token.kind == TokenKind::Name && !IsReserved(token)) ||
       (has_as && token.kind == TokenKind::Text)) {
     if (!has_as && (require_as || token.kind == TokenKind::Text)) return "";
     return Next().text;
@@ -187,11 +188,10 @@ bool Parser::IsKeyword(const Token& token, std::string_view keyword) {
 
 bool Parser::IsReserved(const Token& token) {
   static constexpr std::string_view kReserved[] = {
-      "SELECT", "FROM",    "WHERE",  "GROUP",   "BY",    "HAVING", "ORDER",      "UNION",
-      "ALL",    "AS",      "ON",     "JOIN",    "INNER", "LEFT",   "RIGHT",      "OUTER",
-      "FULL",   "AND",     "OR",     "NOT",     "XOR",   "EQV",    "IMP",        "MOD",
-      "LIKE",   "IN",      "IS",     "NULL",    "BETWEEN", "DISTINCT", "DISTINCTROW", "TOP",
-      "PERCENT", "ASC",    "DESC",   "EXISTS",
+      "SELECT", "FROM",    "WHERE",    "GROUP",       "BY",   "HAVING",  "ORDER", "UNION", "ALL",
+      "AS",     "ON",      "JOIN",     "INNER",       "LEFT", "RIGHT",   "OUTER", "FULL",  "AND",
+      "OR",     "NOT",     "XOR",      "EQV",         "IMP",  "MOD",     "LIKE",  "IN",    "IS",
+      "NULL",   "BETWEEN", "DISTINCT", "DISTINCTROW", "TOP",  "PERCENT", "ASC",   "DESC",  "EXISTS",
   };
   if (token.kind != TokenKind::Name) return false;
   for (std::string_view keyword : kReserved) {

@@ -84,8 +84,8 @@ std::vector<Token> Tokenize(std::string_view sql) {
   std::vector<Token> tokens;
   Scanner s(sql);
   while (true) {
-    while (!s.AtEnd() && (s.Peek() == ' ' || s.Peek() == '\t' || s.Peek() == '\r' ||
-                          s.Peek() == '\n')) {
+    while (!s.AtEnd() &&
+           (s.Peek() == ' ' || s.Peek() == '\t' || s.Peek() == '\r' || s.Peek() == '\n')) {
       s.Advance();
     }
     Token token;

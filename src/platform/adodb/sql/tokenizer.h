@@ -11,12 +11,12 @@
 namespace platform::adodb {
 
 enum class TokenKind {
-  Name,         // a plain name or keyword: letters of any alphabet, digits, "_", "$"
-  QuotedName,   // [name]: text holds the name without brackets
-  Text,         // 'text' or "text": text holds the value, doubled quotes undone
-  Number,       // text holds the digits as written
-  Date,         // #...#: text holds what stands between the "#" signs
-  Symbol,       // an operator or punctuation: = <> < > <= >= + - * / \ ^ & ( ) , . ! ;
+  Name,        // a plain name or keyword: letters of any alphabet, digits, "_", "$"
+  QuotedName,  // [name]: text holds the name without brackets
+  Text,        // 'text' or "text": text holds the value, doubled quotes undone
+  Number,      // text holds the digits as written
+  Date,        // #...#: text holds what stands between the "#" signs
+  Symbol,      // an operator or punctuation: = <> < > <= >= + - * / \ ^ & ( ) , . ! ;
   End,
 };
 

@@ -185,9 +185,9 @@ const std::map<std::string, FunctionRule>& Rules() {
     r["FIX"] = WholePart("jet_fix");
     r["ROUND"] = Host("jet_round");
     r["ABS"] = {1, 1, [](const Args& a) {
-                  return Typed{"abs(" + a[0].sql + ")",
-                               a[0].type == ValueType::Integer ? ValueType::Integer
-                                                               : ValueType::Double};
+                  return Typed{"abs(" + a[0].sql + ")", a[0].type == ValueType::Integer
+                                                            ? ValueType::Integer
+                                                            : ValueType::Double};
                 }};
     r["SGN"] = Host("jet_sgn");
     r["SQR"] = Host("jet_sqr");
@@ -207,12 +207,12 @@ const std::map<std::string, FunctionRule>& Rules() {
     r["DATEVALUE"] = Host("jet_datevalue");
     r["DATEADD"] = Host("jet_dateadd");
     r["DATEDIFF"] = Host("jet_datediff");
-    r["FORMAT"] = {1, 2, [](const Args& a) {
-                     std::string format = a.size() > 1 ? Translator::AsText(a[1]) : "NULL";
-                     return Typed{HostCall("jet_format",
-                                           {a[0].sql, format, Translator::TypeCode(a[0].type)}),
-                                  FindHostFunction("jet_format").result};
-                   }};
+    r["FORMAT"] = {
+        1, 2, [](const Args& a) {
+          std::string format = a.size() > 1 ? Translator::AsText(a[1]) : "NULL";
+          return Typed{HostCall("jet_format", {a[0].sql, format, Translator::TypeCode(a[0].type)}),
+                       FindHostFunction("jet_format").result};
+        }};
     return r;
   }();
   return rules;
@@ -304,13 +304,12 @@ Typed Translator::Call(const Expr& expr, const Scope& scope) {
   if (rule == Rules().end()) Fail(expr, "Unknown function '" + expr.name + "'");
   const FunctionRule& function = rule->second;
   if (args.size() < function.min_args || args.size() > function.max_args) {
-    std::string count = function.min_args == function.max_args
-                            ? std::to_string(function.min_args)
-                            : std::to_string(function.min_args) + " to " +
-                                  std::to_string(function.max_args);
+    std::string count =
+        function.min_args == function.max_args
+            ? std::to_string(function.min_args)
+            : std::to_string(function.min_args) + " to " + std::to_string(function.max_args);
     Fail(expr, "The function '" + expr.name + "' takes " + count +
-                   (function.max_args == 1 && function.min_args == 1 ? " argument"
-                                                                     : " arguments"));
+                   (function.max_args == 1 && function.min_args == 1 ? " argument" : " arguments"));
   }
   return function.translate(args);
 }

@@ -56,10 +56,9 @@ Translation Translator::TranslateNested(const SelectStatement& statement, const 
       result.columns = std::move(core.columns);
     } else {
       if (core.columns.size() != result.columns.size()) {
-        throw AdoError(
-            "The SELECT statements of the UNION return different numbers of fields (" +
-            std::to_string(result.columns.size()) + " and " +
-            std::to_string(core.columns.size()) + ").");
+        throw AdoError("The SELECT statements of the UNION return different numbers of fields (" +
+                       std::to_string(result.columns.size()) + " and " +
+                       std::to_string(core.columns.size()) + ").");
       }
       for (size_t c = 0; c < core.columns.size(); ++c) {
         result.columns[c].type = Merge(result.columns[c].type, core.columns[c].type);
@@ -246,7 +245,8 @@ Translator::OrderKeys Translator::TranslateOrderBy(const std::vector<OrderItem>&
 std::string Translator::WrapTop(const std::string& inner, size_t columns, const std::string& order,
                                 double top, bool percent) {
   // RANK keeps the records that tie with the last one, as the dialect's TOP does.
-  std::string rank = order.empty() ? "ROW_NUMBER() OVER ()" : "RANK() OVER (ORDER BY " + order + ")";
+  std::string rank =
+      order.empty() ? "ROW_NUMBER() OVER ()" : "RANK() OVER (ORDER BY " + order + ")";
   std::string condition =
       percent ? "\"_rank\" - 1 < \"_count\" * " + excel::FormatNumber(top) + " / 100.0"
               : "\"_rank\" <= " + std::to_string(static_cast<long long>(top));

@@ -110,7 +110,7 @@ std::unique_ptr<TableData> SavedWorkbook::OpenTable(std::string_view name) const
 }
 
 WorkbookFile FindWorkbookFile(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     throw AdoError("The workbook file '" + path + "' was not found.");
   }
@@ -120,10 +120,9 @@ WorkbookFile FindWorkbookFile(const std::string& path) {
   const auto nanoseconds = [](const timespec& time) {
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
   };
-  const FileIdentity identity{static_cast<long long>(info.st_dev),
-                              static_cast<long long>(info.st_ino),
-                              static_cast<long long>(info.st_size), nanoseconds(info.st_mtim),
-                              nanoseconds(info.st_ctim)};
+  const FileIdentity identity{
+      static_cast<long long>(info.st_dev), static_cast<long long>(info.st_ino),
+      static_cast<long long>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
   std::lock_guard<std::mutex> lock(CacheMutex());
   auto& cache = Cache();
   auto found = cache.find(path);

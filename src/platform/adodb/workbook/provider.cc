@@ -47,10 +47,12 @@ excel::Variant ReadValue(sqlite3_stmt* statement, int column, ValueType type) {
   bool numeric = stored == SQLITE_INTEGER || stored == SQLITE_FLOAT;
   switch (type) {
     case ValueType::Text:
-      if (numeric) return excel::Variant(excel::FormatNumber(sqlite3_column_double(statement, column)));
+      if (numeric)
+        return excel::Variant(excel::FormatNumber(sqlite3_column_double(statement, column)));
       return excel::Variant(ColumnText(statement, column));
     case ValueType::Date: {
-      if (numeric) return excel::Variant(excel::DateSerial{sqlite3_column_double(statement, column)});
+      if (numeric)
+        return excel::Variant(excel::DateSerial{sqlite3_column_double(statement, column)});
       excel::DateSerial date;
       std::string text = ColumnText(statement, column);
       if (excel::ParseDate(text, &date)) return excel::Variant(date);
@@ -79,8 +81,8 @@ namespace {
 std::string StepFailure(sqlite3* db, int rc) {
   switch (rc) {
     case SQLITE_TOOBIG:
-      return "A text or value of the query would be longer than " +
-             std::to_string(kMaxTextBytes) + " characters, the most a query can make.";
+      return "A text or value of the query would be longer than " + std::to_string(kMaxTextBytes) +
+             " characters, the most a query can make.";
     case SQLITE_NOMEM:
       return "There is not enough memory to run the query.";
     case SQLITE_FULL:
@@ -128,8 +130,8 @@ const SourceTable& WorkbookProvider::Resolve(const std::string& name) {
                    " has no sheet, name or range of that name.");
   }
   const std::string sql_name = SqlTableName(loaded.size() + 1);
-  const std::string size = std::to_string(data->Rows()) + " rows and " +
-                           std::to_string(data->Columns()) + " columns";
+  const std::string size =
+      std::to_string(data->Rows()) + " rows and " + std::to_string(data->Columns()) + " columns";
   try {
     SourceTable table = LoadTable(database_->db, *data, header_, sql_name);
     return loaded.emplace(key, std::move(table)).first->second;
@@ -166,8 +168,9 @@ WorkbookProvider::Statement WorkbookProvider::Prepare(std::string_view sql,
   // SQLite's parser has a fixed stack and its expression trees a fixed depth: a statement
   // within the dialect's nesting bound can still exceed them after translation.
   if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
-    throw AdoError("The query is too complex: its expressions nest too deeply for the query "
-                   "engine. Nest them less deeply or split the query.");
+    throw AdoError(
+        "The query is too complex: its expressions nest too deeply for the query "
+        "engine. Nest them less deeply or split the query.");
   }
   if (rc == SQLITE_NOMEM) throw AdoError("There is not enough memory to prepare the query.");
   throw AdoError("The query cannot run: " + message + ".");

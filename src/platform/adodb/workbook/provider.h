@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/adodb/provider.h"
 #include "platform/adodb/sql/translator.h"
+#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/adodb/workbook/table_source.h"
 
 namespace platform::adodb {
@@ -24,8 +24,8 @@ class WorkbookProvider : public Provider, private TableResolver {
   // messages. `pool`, when given, must belong to `source`'s contents: the provider starts
   // from the database it keeps and hands its own back when destroyed. Throws AdoError when
   // SQLite cannot be opened.
-  WorkbookProvider(std::shared_ptr<const TableSource> source, bool header,
-                   std::string display_name, std::shared_ptr<DatabasePool> pool = nullptr);
+  WorkbookProvider(std::shared_ptr<const TableSource> source, bool header, std::string display_name,
+                   std::shared_ptr<DatabasePool> pool = nullptr);
   ~WorkbookProvider() override;
   WorkbookProvider(const WorkbookProvider&) = delete;
   WorkbookProvider& operator=(const WorkbookProvider&) = delete;

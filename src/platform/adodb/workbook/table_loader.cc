@@ -15,17 +15,19 @@ namespace {
 std::string FieldNameFromHeader(const excel::Variant& value) {
   std::string name = excel::ToText(value);
   for (char& c : name) {
-    if (c == '.') c = '#';
-    else if (c == '!' || c == '`') c = '_';
-    else if (c == '[') c = '(';
-    else if (c == ']') c = ')';
+    if (c == '.')
+      c = '#';
+    else if (c == '!' || c == '`')
+      c = '_';
+    else if (c == '[')
+      c = '(';
+    else if (c == ']')
+      c = ')';
   }
   return name;
 }
 
-bool Blank(const std::string& text) {
-  return text.find_first_not_of(" \t") == std::string::npos;
-}
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
 // Throws AdoError saying, in the user's terms, why the query engine refused the table.
 void Check(sqlite3* db, int rc) {
@@ -66,7 +68,8 @@ std::vector<std::string> DecideFieldNames(const TableData& data, bool header) {
       return false;
     };
     bool repeated = false;
-    for (size_t k = 0; k < c; ++k) repeated = repeated || excel::EqualsIgnoreCase(names[k], names[c]);
+    for (size_t k = 0; k < c; ++k)
+      repeated = repeated || excel::EqualsIgnoreCase(names[k], names[c]);
     if (!repeated) continue;
     for (int n = 1;; ++n) {
       std::string candidate = names[c] + std::to_string(n);
@@ -100,7 +103,8 @@ std::vector<ValueType> DecideFieldTypes(const TableData& data, bool header) {
   return types;
 }
 
-SourceTable LoadTable(sqlite3* db, const TableData& data, bool header, const std::string& sql_name) {
+SourceTable LoadTable(sqlite3* db, const TableData& data, bool header,
+                      const std::string& sql_name) {
   SourceTable table;
   table.sql_name = sql_name;
   table.field_names = DecideFieldNames(data, header);

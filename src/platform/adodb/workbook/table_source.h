@@ -22,8 +22,8 @@ class TableData {
   virtual int Columns() const = 0;
   // Calls `visit(column, value)` for every non-empty cell of row `row` (0-based), left to
   // right; empty cells are skipped.
-  virtual void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
-      const = 0;
+  virtual void ReadRow(int row,
+                       const std::function<void(int, const excel::Variant&)>& visit) const = 0;
   // Calls `visit(column, cell)` for every non-empty cell of row `row`, left to right, handing
   // out the stored cells themselves: they stay valid as long as this TableData, so the loader
   // binds their texts without copying them. Returns false, visiting nothing, when the data
@@ -34,8 +34,8 @@ class TableData {
   }
   // Calls `visit(column, kind)` for every non-empty cell of row `row`: what the type
   // decision needs, without copying values. The default reads the values.
-  virtual void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
-      const {
+  virtual void ReadRowKinds(int row,
+                            const std::function<void(int, excel::VariantKind)>& visit) const {
     ReadRow(row, [&](int column, const excel::Variant& value) { visit(column, value.Kind()); });
   }
 };

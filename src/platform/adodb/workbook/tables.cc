@@ -45,21 +45,21 @@ class AreaData : public TableData {
   int Columns() const override {
     return kept_.empty() ? area_.Columns() : static_cast<int>(kept_.size());
   }
-  void ReadRow(int row, const std::function<void(int, const excel::Variant&)>& visit)
-      const override {
+  void ReadRow(int row,
+               const std::function<void(int, const excel::Variant&)>& visit) const override {
     for (const excel::Cell& cell : Line(row)) {
       if (cell.HasValue()) visit(Field(cell), cell.Value());
     }
   }
-  bool ReadRowCells(int row, const std::function<void(int, const excel::Cell&)>& visit)
-      const override {
+  bool ReadRowCells(int row,
+                    const std::function<void(int, const excel::Cell&)>& visit) const override {
     for (const excel::Cell& cell : Line(row)) {
       if (cell.HasValue()) visit(Field(cell), cell);
     }
     return true;
   }
-  void ReadRowKinds(int row, const std::function<void(int, excel::VariantKind)>& visit)
-      const override {
+  void ReadRowKinds(int row,
+                    const std::function<void(int, excel::VariantKind)>& visit) const override {
     for (const excel::Cell& cell : Line(row)) {
       if (cell.HasValue()) visit(Field(cell), cell.Kind());
     }
@@ -76,10 +76,12 @@ class AreaData : public TableData {
   // The stored cells of data row `row` (0-based) inside the area's columns.
   std::span<const excel::Cell> Line(int row) const {
     std::span<const excel::Cell> cells = sheet_->Store().RowCells(area_.first_row + row);
-    auto first = std::lower_bound(cells.begin(), cells.end(), area_.first_column,
-                                  [](const excel::Cell& c, int column) { return c.Column() < column; });
-    auto last = std::upper_bound(first, cells.end(), area_.last_column,
-                                 [](int column, const excel::Cell& c) { return column < c.Column(); });
+    auto first =
+        std::lower_bound(cells.begin(), cells.end(), area_.first_column,
+                         [](const excel::Cell& c, int column) { return c.Column() < column; });
+    auto last =
+        std::upper_bound(first, cells.end(), area_.last_column,
+                         [](int column, const excel::Cell& c) { return column < c.Column(); });
     return {first, last};
   }
 
@@ -206,7 +208,8 @@ std::unique_ptr<TableData> WorkbookTables::OpenTable(std::string_view name) cons
   return Open(name, false, refused);
 }
 
-std::optional<std::unique_ptr<TableData>> WorkbookTables::OpenAsLoaded(std::string_view name) const {
+std::optional<std::unique_ptr<TableData>> WorkbookTables::OpenAsLoaded(
+    std::string_view name) const {
   bool refused = false;
   std::unique_ptr<TableData> data = Open(name, true, refused);
   if (refused) return std::nullopt;

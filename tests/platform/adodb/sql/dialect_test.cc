@@ -38,9 +38,7 @@ TEST(DialectTest, SelectListsAndNames) {
       {"select Город, [Сумма] from [продажи$] where Город = 'Самара'",
        "Город:202 Сумма:5",
        {"'Самара' | 30"}},
-      {"SELECT Дата FROM [Продажи$] WHERE Город = 'Самара'",
-       "Дата:7",
-       {"#15.12.2013 10:30:00#"}},
+      {"SELECT Дата FROM [Продажи$] WHERE Город = 'Самара'", "Дата:7", {"#15.12.2013 10:30:00#"}},
       {"SELECT П.Город AS Город, П.Сумма * 2 AS [Двойная сумма], Сумма + 1 FROM [Продажи$] AS П "
        "WHERE П.Сумма = 10",
        "Город:202 Двойная сумма:5 Expr1000:5",
@@ -71,13 +69,16 @@ TEST(DialectTest, LongFlatChains) {
       {"SELECT 2" + Repeat(" - 1", 40) + " AS S FROM Итоги", "S:3", {"-38"}},
       {"SELECT 1" + Repeat(" * 1", 5000) + " AS S FROM Итоги", "S:3", {"1"}},
       {"SELECT 'a'" + Repeat(" & 'b'", 3000) + " = 'a" + Repeat("b", 3000) + "' AS S FROM Итоги",
-       "S:11", {"True"}},
+       "S:11",
+       {"True"}},
       {"SELECT Город FROM [Продажи$] WHERE Город = 'x'" + Repeat(" OR Город = 'x'", 5000) +
            " OR Город = 'Самара'",
-       "Город:202", {"'Самара'"}},
+       "Город:202",
+       {"'Самара'"}},
       {"SELECT Город FROM [Продажи$] WHERE Сумма > 0" + Repeat(" AND Сумма > 0", 5000) +
            " AND Город = 'Самара'",
-       "Город:202", {"'Самара'"}},
+       "Город:202",
+       {"'Самара'"}},
   });
 }
 
@@ -181,7 +182,9 @@ TEST(DialectTest, Conditions) {
        "ORDER BY Сумма",
        "Город:202",
        {"'Самара'", "'москва'", "'Казань'"}},
-      {"SELECT Город FROM [Продажи$] WHERE Город = 'МОСКВА'", "Город:202", {"'Москва'", "'москва'"}},
+      {"SELECT Город FROM [Продажи$] WHERE Город = 'МОСКВА'",
+       "Город:202",
+       {"'Москва'", "'москва'"}},
       {"SELECT Город FROM [Продажи$] WHERE Город <> 'МОСКВА' AND Сумма < 50",
        "Город:202",
        {"'ЁЛКИ'", "'Самара'"}},
@@ -421,7 +424,8 @@ TEST(DialectTest, LiteralsAndFunctions) {
       {"-2 ^ 2", "-4", 5},
   };
   for (const FunctionCase& c : cases) {
-    std::string sql = std::string("SELECT ") + c.expression + " AS X FROM [Регионы$] WHERE Регион = 'Центр'";
+    std::string sql =
+        std::string("SELECT ") + c.expression + " AS X FROM [Регионы$] WHERE Регион = 'Центр'";
     SCOPED_TRACE(sql);
     WorkbookProvider provider(SalesWorkbook(), true, "'test.xlsx'");
     try {

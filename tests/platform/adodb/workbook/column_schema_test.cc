@@ -7,9 +7,9 @@
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
-#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/adodb/recordset.h"
 #include "platform/adodb/workbook/file_cache.h"
+#include "platform/adodb/workbook/loaded_database.h"
 #include "platform/excel/conversions.h"
 
 namespace platform::adodb::testing {
@@ -91,8 +91,8 @@ TEST(ColumnSchemaTest, ListsEveryTableAndFiltersAsTheHostDoes) {
   connection.Open(Ace(kSales, true));
   const std::vector<std::string> all = Columns(connection, {});
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3),
-            (std::vector<std::string>{"'Города и регионы$':Город:1",
-                                      "'Города и регионы$':Регион:2", "_Config_$:settings:1"}));
+            (std::vector<std::string>{"'Города и регионы$':Город:1", "'Города и регионы$':Регион:2",
+                                      "_Config_$:settings:1"}));
   EXPECT_EQ(all.size(), 2u + 1u + 2u + 5u + 5u + 1u);  // every table of the listing
   EXPECT_EQ(Columns(connection, {excel::Variant(), excel::Variant(), excel::Variant("Итоги")}),
             (std::vector<std::string>{"Итоги:Город:1", "Итоги:Сумма:2"}));
@@ -102,8 +102,8 @@ TEST(ColumnSchemaTest, ListsEveryTableAndFiltersAsTheHostDoes) {
   EXPECT_EQ(Columns(connection, {excel::Variant(), excel::Variant(), excel::Variant("Продажи$"),
                                  excel::Variant("дата")}),
             (std::vector<std::string>{"Продажи$:Дата:3"}));
-  EXPECT_TRUE(Columns(connection, {excel::Variant(), excel::Variant(), excel::Variant("Нет$")})
-                  .empty());
+  EXPECT_TRUE(
+      Columns(connection, {excel::Variant(), excel::Variant(), excel::Variant("Нет$")}).empty());
   EXPECT_TRUE(Columns(connection, {excel::Variant("catalog")}).empty());
 }
 

@@ -70,17 +70,23 @@ Shown Distinct(const Grid& rows, const std::string& sql) {
 
 TEST(DistinctScanTest, KeepsTheFirstRowOfEachValueAsSqliteDoes) {
   excel::Variant none;
-  const Grid rows = {{"Текст"},        {"Москва"}, {"москва"}, {"Тверь"},  {none},
-                     {"ёлка"},         {"елка"},   {"Ёлка"},   {"café"},   {"CAFÉ"},
-                     {"cafe"},         {12},       {"12"},     {Date(2013, 12, 25)},
-                     {"25.12.2013"},   {"a\u00ADb"}, {"ab"},   {none},     {"МОСКВА"},
-                     {""},             {" "}};
+  const Grid rows = {{"Текст"},      {"Москва"},
+                     {"москва"},     {"Тверь"},
+                     {none},         {"ёлка"},
+                     {"елка"},       {"Ёлка"},
+                     {"café"},       {"CAFÉ"},
+                     {"cafe"},       {12},
+                     {"12"},         {Date(2013, 12, 25)},
+                     {"25.12.2013"}, {"a\u00ADb"},
+                     {"ab"},         {none},
+                     {"МОСКВА"},     {""},
+                     {" "}};
   const Shown shown = Distinct(rows, "SELECT DISTINCT Текст FROM [Значения$]");
   EXPECT_EQ(shown.fields, "Текст:202");
   // A soft hyphen weighs nothing: "a\u00ADb" and "ab" are one value, as "" and a blank are not.
-  const std::vector<std::string> expected = {
-      "'Москва'", "'Тверь'", "Null", "'ёлка'", "'елка'", "'café'", "'cafe'", "'12'",
-      "'25.12.2013'", "'a\u00ADb'", "''", "' '"};
+  const std::vector<std::string> expected = {"'Москва'",     "'Тверь'",    "Null",   "'ёлка'",
+                                             "'елка'",       "'café'",     "'cafe'", "'12'",
+                                             "'25.12.2013'", "'a\u00ADb'", "''",     "' '"};
   EXPECT_EQ(shown.records, expected);
   // SQLite's own DISTINCT (the WHERE keeps the statement off the scan) agrees.
   const Shown sqlite = Distinct(rows, "SELECT DISTINCT Текст FROM [Значения$] WHERE True");
@@ -90,9 +96,11 @@ TEST(DistinctScanTest, KeepsTheFirstRowOfEachValueAsSqliteDoes) {
 
 TEST(DistinctScanTest, AgreesWithSqliteOverManyRowsOfEveryAlphabet) {
   const std::vector<std::string> values = {
-      "Москва", "МОСКВА", "москва", "К1", "к1", "К10", "Ёж", "ёж", "Еж", "Й", "И\u0306",
-      "straße", "STRASSE", "strasse", "Résumé", "resume", "RESUME", "αβγ", "ΑΒΓ", "東京",
-      "8-900-1", "1.5", "1,5", "01.01.2014 10:00:00", " ", "", "a b", "ab", "\xd0\x9a\xff"};
+      "Москва",  "МОСКВА",  "москва",  "К1",     "к1",          "К10",
+      "Ёж",      "ёж",      "Еж",      "Й",      "И\u0306",     "straße",
+      "STRASSE", "strasse", "Résumé",  "resume", "RESUME",      "αβγ",
+      "ΑΒΓ",     "東京",    "8-900-1", "1.5",    "1,5",         "01.01.2014 10:00:00",
+      " ",       "",        "a b",     "ab",     "\xd0\x9a\xff"};
   Grid rows = {{"Текст"}};
   // Every value many times, in an order that changes which spelling comes first.
   for (size_t i = 0; i < 3000; ++i) {

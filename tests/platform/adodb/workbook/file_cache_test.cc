@@ -37,14 +37,14 @@ TEST(WorkbookFileTest, AnswersQueriesOverTheSavedFile) {
   EXPECT_EQ(connection.State(), ObjectState::Open);
   Shown all = RunQuery(connection, "SELECT * FROM [Продажи$] WHERE Оплачено ORDER BY Дата");
   EXPECT_EQ(all.fields, "Город:202 Сумма:5 Дата:7 Оплачено:11 Менеджер:202");
-  EXPECT_EQ(all.records, (std::vector<std::string>{
-                             "'Санкт-Петербург' | 200 | #05.11.2013# | True | Null",
-                             "'Москва' | 100 | #25.12.2013# | True | 'Иванов'",
-                             "'ЁЛКИ' | 10 | #01.03.2014# | True | 'Сидоров'"}));
+  EXPECT_EQ(all.records,
+            (std::vector<std::string>{"'Санкт-Петербург' | 200 | #05.11.2013# | True | Null",
+                                      "'Москва' | 100 | #25.12.2013# | True | 'Иванов'",
+                                      "'ЁЛКИ' | 10 | #01.03.2014# | True | 'Сидоров'"}));
   Shown grouped = RunQuery(connection,
-                      "SELECT Г.Регион, SUM(П.Сумма) AS Итого, MIN(П.Дата) AS Первая "
-                      "FROM [Продажи$] AS П INNER JOIN [Города и регионы$] AS Г "
-                      "ON П.Город = Г.Город GROUP BY Г.Регион ORDER BY Г.Регион");
+                           "SELECT Г.Регион, SUM(П.Сумма) AS Итого, MIN(П.Дата) AS Первая "
+                           "FROM [Продажи$] AS П INNER JOIN [Города и регионы$] AS Г "
+                           "ON П.Город = Г.Город GROUP BY Г.Регион ORDER BY Г.Регион");
   EXPECT_EQ(grouped.fields, "Регион:202 Итого:5 Первая:7");
   EXPECT_EQ(grouped.records, (std::vector<std::string>{"'Поволжье' | 105.5 | #15.12.2013 10:30:00#",
                                                        "'Центр' | 150 | #25.12.2013#"}));
@@ -86,15 +86,16 @@ TEST(WorkbookFileTest, JetTemplateAndNoHeader) {
 TEST(WorkbookFileTest, SchemaListsEveryTableAsTheHostDoes) {
   Connection connection;
   connection.Open(Ace(kSales));
-  auto schema = connection.OpenSchema(SchemaKind::Tables, {excel::Variant(), excel::Variant(),
-                                                           excel::Variant(), excel::Variant("Table")});
+  auto schema = connection.OpenSchema(
+      SchemaKind::Tables,
+      {excel::Variant(), excel::Variant(), excel::Variant(), excel::Variant("Table")});
   std::vector<std::string> names;
   for (; !schema->Eof(); schema->MoveNext()) {
     names.push_back(schema->GetFields().Item("TABLE_NAME").Value().AsText());
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"'Города и регионы$'", "_Config_$", "Итоги",
-                                             "Продажи$", "Продажи$_FilterDatabase",
-                                             "Продажи$Менеджеры"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"'Города и регионы$'", "_Config_$", "Итоги", "Продажи$",
+                                      "Продажи$_FilterDatabase", "Продажи$Менеджеры"}));
 }
 
 TEST(WorkbookFileTest, CachesTheParseUntilTheFileChanges) {

@@ -165,7 +165,10 @@ TEST_F(StaleAnswers, ChangesInTheModelReadTheFileForWhatTheyTouch) {
   };
   const std::vector<Case> cases = {
       {"nothing changed", [](excel::Workbook&) {}, sums, false},
-      {"a selection moved", [&](excel::Workbook& book) { sales(book).SetSelection({3, 2, 3, 2}, 3, 2); },
+      {"a selection moved",
+       [&](excel::Workbook& book) {
+         sales(book).SetSelection({3, 2, 3, 2}, 3, 2);
+       },
        sums, false},
       {"a cell read through a range",
        [&](excel::Workbook& book) { (void)sales(book).Cells(2, 2).Value(); }, sums, false},
@@ -184,7 +187,9 @@ TEST_F(StaleAnswers, ChangesInTheModelReadTheFileForWhatTheyTouch) {
        sums, true},
       {"another sheet than the one changed", [](excel::Workbook&) {}, regions, false},
       {"a sheet renamed: the new name",
-       [](excel::Workbook& book) { book.GetWorksheets().Item("Города и регионы").SetName("Регионы"); },
+       [](excel::Workbook& book) {
+         book.GetWorksheets().Item("Города и регионы").SetName("Регионы");
+       },
        "SELECT COUNT(*) AS N FROM [Регионы$]", true},
       {"a sheet renamed: the old name", [](excel::Workbook&) {}, regions, true},
       {"a sheet added", [](excel::Workbook& book) { book.GetWorksheets().Add(); },

@@ -16,9 +16,8 @@ Shown Query(const Grid& grid, bool header, const char* sql = "SELECT * FROM [Л�
 
 TEST(TableLoaderTest, HeaderRowNamesTheFields) {
   excel::Variant none;
-  Shown shown = Query({{"Имя", none, "Имя", "No.", 2013, "Имя1", "a!b[c]"},
-                       {"x", 1, "y", 2, 3, "z", "w"}},
-                      true);
+  Shown shown = Query(
+      {{"Имя", none, "Имя", "No.", 2013, "Имя1", "a!b[c]"}, {"x", 1, "y", 2, 3, "z", "w"}}, true);
   EXPECT_EQ(shown.fields, "Имя:202 F2:5 Имя2:202 No#:5 2013:5 Имя1:202 a_b(c):202");
   EXPECT_EQ(shown.records, (std::vector<std::string>{"'x' | 1 | 'y' | 2 | 3 | 'z' | 'w'"}));
 }

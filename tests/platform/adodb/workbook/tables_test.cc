@@ -21,10 +21,8 @@ class WorkbookTablesTest : public ::testing::Test {
     first.SetName("Лист1");
     excel::Variant none;
     // The data starts at B2, below an empty first row and column.
-    first.Cells(2, 2).SetValues({{"Город", "Сумма"},
-                                 {"Москва", 100},
-                                 {"Казань", 75.5},
-                                 {"Тверь", none}});
+    first.Cells(2, 2).SetValues(
+        {{"Город", "Сумма"}, {"Москва", 100}, {"Казань", 75.5}, {"Тверь", none}});
     excel::Worksheet& second = book_.GetWorksheets().Add();
     second.SetName("Лист 2");
     second.Cells(1, 1).SetValues({{"A"}, {Date(2013, 12, 25)}});
@@ -58,8 +56,7 @@ TEST_F(WorkbookTablesTest, ListsSheetsNamesAndHiddenOnes) {
     EXPECT_EQ(entry.type, "TABLE");
   }
   EXPECT_EQ(names, (std::vector<std::string>{"'Лист 2$'", "_Config_$", "Итоги", "Лист1$",
-                                             "Лист1$Local", "Лист1$_FilterDatabase",
-                                             "Пустой$"}));
+                                             "Лист1$Local", "Лист1$_FilterDatabase", "Пустой$"}));
 }
 
 TEST_F(WorkbookTablesTest, EachTableReadsItsCells) {
@@ -69,9 +66,11 @@ TEST_F(WorkbookTablesTest, EachTableReadsItsCells) {
     std::vector<std::string> records;
   };
   const Case cases[] = {
-      {"SELECT * FROM [Лист1$]", "Город:202 Сумма:5",
+      {"SELECT * FROM [Лист1$]",
+       "Город:202 Сумма:5",
        {"'Москва' | 100", "'Казань' | 75.5", "'Тверь' | Null"}},
-      {"SELECT * FROM [лист1$]", "Город:202 Сумма:5",
+      {"SELECT * FROM [лист1$]",
+       "Город:202 Сумма:5",
        {"'Москва' | 100", "'Казань' | 75.5", "'Тверь' | Null"}},
       {"SELECT * FROM Итоги", "Город:202 Сумма:5", {"'Москва' | 100"}},
       {"SELECT * FROM [Лист1$Local]", "Город:202", {"'Москва'", "'Казань'", "'Тверь'"}},

@@ -102,8 +102,9 @@ int CompareText(const char* a, int a_length, const char* b, int b_length) {
 
 void RegisterTextCollation(sqlite3* db) {
   const std::string name(kTextCollation);
-  if (TextCollator() == nullptr || sqlite3_create_collation_v2(db, name.c_str(), SQLITE_UTF8, nullptr,
-                                                           CollateTextCi, nullptr) != SQLITE_OK) {
+  if (TextCollator() == nullptr ||
+      sqlite3_create_collation_v2(db, name.c_str(), SQLITE_UTF8, nullptr, CollateTextCi, nullptr) !=
+          SQLITE_OK) {
     throw AdoError("Cannot register the text collation.");
   }
 }

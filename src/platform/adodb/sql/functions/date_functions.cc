@@ -52,19 +52,29 @@ void JetDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!date) return sqlite3_result_null(ctx);
   DateParts p = SplitDate(*date);
   int result;
-  if (interval == "yyyy") result = p.year;
-  else if (interval == "q") result = (p.month - 1) / 3 + 1;
-  else if (interval == "m") result = p.month;
-  else if (interval == "y") result = p.day_of_year;
-  else if (interval == "d") result = p.day;
-  else if (interval == "w") result = p.weekday;
+  if (interval == "yyyy")
+    result = p.year;
+  else if (interval == "q")
+    result = (p.month - 1) / 3 + 1;
+  else if (interval == "m")
+    result = p.month;
+  else if (interval == "y")
+    result = p.day_of_year;
+  else if (interval == "d")
+    result = p.day;
+  else if (interval == "w")
+    result = p.weekday;
   else if (interval == "ww") {
     int jan1_weekday = SplitDate(excel::SerialFromYmd(p.year, 1, 1)).weekday;
     result = (p.day_of_year + jan1_weekday - 2) / 7 + 1;
-  } else if (interval == "h") result = p.hour;
-  else if (interval == "n") result = p.minute;
-  else if (interval == "s") result = p.second;
-  else return BadInterval(ctx, interval);
+  } else if (interval == "h")
+    result = p.hour;
+  else if (interval == "n")
+    result = p.minute;
+  else if (interval == "s")
+    result = p.second;
+  else
+    return BadInterval(ctx, interval);
   sqlite3_result_int(ctx, result);
 }
 
@@ -78,10 +88,12 @@ void JetDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv) {
     parts[i] = std::nearbyint(*n);
   }
   int year = static_cast<int>(parts[0]);
-  if (year >= 0 && year < 30) year += 2000;
-  else if (year >= 30 && year < 100) year += 1900;
-  sqlite3_result_double(ctx, excel::SerialFromYmd(year, static_cast<int>(parts[1]),
-                                                  static_cast<int>(parts[2])));
+  if (year >= 0 && year < 30)
+    year += 2000;
+  else if (year >= 30 && year < 100)
+    year += 1900;
+  sqlite3_result_double(
+      ctx, excel::SerialFromYmd(year, static_cast<int>(parts[1]), static_cast<int>(parts[2])));
 }
 
 void JetDateValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -116,15 +128,24 @@ void JetDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!amount || !date) return sqlite3_result_null(ctx);
   long long n = static_cast<long long>(std::trunc(*amount));
   double result;
-  if (interval == "yyyy") result = AddMonths(*date, n * 12);
-  else if (interval == "q") result = AddMonths(*date, n * 3);
-  else if (interval == "m") result = AddMonths(*date, n);
-  else if (interval == "d" || interval == "y" || interval == "w") result = *date + static_cast<double>(n);
-  else if (interval == "ww") result = *date + static_cast<double>(n * 7);
-  else if (interval == "h") result = static_cast<double>(TotalSeconds(*date) + n * 3600) / kSecondsPerDay;
-  else if (interval == "n") result = static_cast<double>(TotalSeconds(*date) + n * 60) / kSecondsPerDay;
-  else if (interval == "s") result = static_cast<double>(TotalSeconds(*date) + n) / kSecondsPerDay;
-  else return BadInterval(ctx, interval);
+  if (interval == "yyyy")
+    result = AddMonths(*date, n * 12);
+  else if (interval == "q")
+    result = AddMonths(*date, n * 3);
+  else if (interval == "m")
+    result = AddMonths(*date, n);
+  else if (interval == "d" || interval == "y" || interval == "w")
+    result = *date + static_cast<double>(n);
+  else if (interval == "ww")
+    result = *date + static_cast<double>(n * 7);
+  else if (interval == "h")
+    result = static_cast<double>(TotalSeconds(*date) + n * 3600) / kSecondsPerDay;
+  else if (interval == "n")
+    result = static_cast<double>(TotalSeconds(*date) + n * 60) / kSecondsPerDay;
+  else if (interval == "s")
+    result = static_cast<double>(TotalSeconds(*date) + n) / kSecondsPerDay;
+  else
+    return BadInterval(ctx, interval);
   sqlite3_result_double(ctx, result);
 }
 
@@ -143,16 +164,26 @@ void JetDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
   long long sa = TotalSeconds(*a), sb = TotalSeconds(*b);
   long long da = FloorDiv(sa, 86400), db = FloorDiv(sb, 86400);
   long long result;
-  if (interval == "yyyy") result = pb.year - pa.year;
-  else if (interval == "q") result = (pb.year * 4 + (pb.month - 1) / 3) - (pa.year * 4 + (pa.month - 1) / 3);
-  else if (interval == "m") result = (pb.year * 12 + pb.month) - (pa.year * 12 + pa.month);
-  else if (interval == "d" || interval == "y") result = db - da;
-  else if (interval == "w") result = (db - da) / 7;
-  else if (interval == "ww") result = FloorDiv(db - (pb.weekday - 1), 7) - FloorDiv(da - (pa.weekday - 1), 7);
-  else if (interval == "h") result = FloorDiv(sb, 3600) - FloorDiv(sa, 3600);
-  else if (interval == "n") result = FloorDiv(sb, 60) - FloorDiv(sa, 60);
-  else if (interval == "s") result = sb - sa;
-  else return BadInterval(ctx, interval);
+  if (interval == "yyyy")
+    result = pb.year - pa.year;
+  else if (interval == "q")
+    result = (pb.year * 4 + (pb.month - 1) / 3) - (pa.year * 4 + (pa.month - 1) / 3);
+  else if (interval == "m")
+    result = (pb.year * 12 + pb.month) - (pa.year * 12 + pa.month);
+  else if (interval == "d" || interval == "y")
+    result = db - da;
+  else if (interval == "w")
+    result = (db - da) / 7;
+  else if (interval == "ww")
+    result = FloorDiv(db - (pb.weekday - 1), 7) - FloorDiv(da - (pa.weekday - 1), 7);
+  else if (interval == "h")
+    result = FloorDiv(sb, 3600) - FloorDiv(sa, 3600);
+  else if (interval == "n")
+    result = FloorDiv(sb, 60) - FloorDiv(sa, 60);
+  else if (interval == "s")
+    result = sb - sa;
+  else
+    return BadInterval(ctx, interval);
   sqlite3_result_int64(ctx, result);
 }
 

@@ -27,7 +27,8 @@ std::vector<size_t> CharacterStarts(const std::string& text) {
 // character, so positions carry over to the original text.
 std::u32string Fold(const std::string& text) {
   std::u32string cps = excel::DecodeUtf8(text);
-  for (char32_t& c : cps) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  for (char32_t& c : cps)
+    c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
   return cps;
 }
 
@@ -73,8 +74,9 @@ void JetMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   long long chars = static_cast<long long>(starts.size() - 1);
   long long from = std::min(start - 1, chars);
   long long to = argc > 2 ? std::min(chars, from + length) : chars;
-  ResultText(ctx, text->substr(starts[static_cast<size_t>(from)],
-                               starts[static_cast<size_t>(to)] - starts[static_cast<size_t>(from)]));
+  ResultText(ctx,
+             text->substr(starts[static_cast<size_t>(from)],
+                          starts[static_cast<size_t>(to)] - starts[static_cast<size_t>(from)]));
 }
 
 template <bool kUpper>
@@ -145,7 +147,8 @@ void JetStrComp(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::optional<std::string> a = ArgText(argv[0]);
   std::optional<std::string> b = ArgText(argv[1]);
   if (!a || !b) return sqlite3_result_null(ctx);
-  int c = CompareText(a->data(), static_cast<int>(a->size()), b->data(), static_cast<int>(b->size()));
+  int c =
+      CompareText(a->data(), static_cast<int>(a->size()), b->data(), static_cast<int>(b->size()));
   sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 

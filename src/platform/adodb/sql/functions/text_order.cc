@@ -129,9 +129,9 @@ std::string TextOrderKey(std::string_view text) {
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   // Most keys of cell texts fit the first guess; a longer one is asked for again at its size.
   std::string key(64, '\0');
-  int32_t length = ucol_getSortKey(collator, u.getBuffer(), u.length(),
-                                   reinterpret_cast<uint8_t*>(key.data()),
-                                   static_cast<int32_t>(key.size()));
+  int32_t length =
+      ucol_getSortKey(collator, u.getBuffer(), u.length(), reinterpret_cast<uint8_t*>(key.data()),
+                      static_cast<int32_t>(key.size()));
   if (length > static_cast<int32_t>(key.size())) {
     key.resize(static_cast<size_t>(length));
     length = ucol_getSortKey(collator, u.getBuffer(), u.length(),

@@ -85,8 +85,8 @@ TEST(TextOrderTest, EveryCharacterOfTheTableAloneAndInPairs) {
   ExpectIcuOrder(singles);
 
   // Pairs of characters, so that the weight of the second decides after equal first ones.
-  const char32_t sample[] = {U'a', U'A', U'z', U'0', U'9', U' ', U'-', U'\'', U'К', U'к',
-                             U'Я', U'ё', U'е', U'é', U'ß', U'α', U'Ω', U'·', 0x306, 0x308};
+  const char32_t sample[] = {U'a', U'A', U'z', U'0', U'9', U' ', U'-', U'\'', U'К',  U'к',
+                             U'Я', U'ё', U'е', U'é', U'ß', U'α', U'Ω', U'·',  0x306, 0x308};
   std::vector<std::string> pairs;
   for (char32_t first : sample) {
     pairs.push_back(Utf8(first));
