@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(CorpusAndExample, ReuseAgreesWithFile,
 class StaleAnswers : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = ::testing::TempDir() + "model_tables_sales.xlsx";
+    // A file per test: ctest runs the cases of this fixture side by side.
+    path_ = ::testing::TempDir() + "model_tables_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xlsx";
     std::filesystem::copy_file(std::string(LUMORA_FIXTURES_DIR) + "/adodb/sales.xlsx", path_,
                                std::filesystem::copy_options::overwrite_existing);
     book_ = &xlsx::LoadWorkbook(path_, app_);
