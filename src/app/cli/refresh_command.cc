@@ -12,6 +12,7 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/config/query_settings.h"
 #include "lumora/config/table_settings.h"
+#include "lumora/data/ado.h"
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
 #include "platform/excel/conversions.h"
@@ -183,6 +184,9 @@ int RunRefresh(const RefreshOptions& options) {
     console.Error(summary + "; not saved: the workbook is unchanged (--keep-partial saves anyway)");
     return kExitFailed;
   }
+  // The queries are over: the last one's records and the database they came from are
+  // released before the save needs its memory.
+  lumora::data::ReleaseSharedAdo();
   const std::string target = options.output.empty() ? session.Path() : options.output;
   console.Progress("saving " + target);
   const bool saved = session.Save(target);
