@@ -15,6 +15,7 @@
 #include "lumora/data/ado.h"
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
+#include "platform/adodb/workbook/file_cache.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
@@ -184,9 +185,10 @@ int RunRefresh(const RefreshOptions& options) {
     console.Error(summary + "; not saved: the workbook is unchanged (--keep-partial saves anyway)");
     return kExitFailed;
   }
-  // The queries are over: the last one's records and the database they came from are
-  // released before the save needs its memory.
+  // The queries are over: the last one's records and the query databases kept for reuse are
+  // released before the save needs their memory.
   lumora::data::ReleaseSharedAdo();
+  platform::adodb::ClearWorkbookCache();
   const std::string target = options.output.empty() ? session.Path() : options.output;
   console.Progress("saving " + target);
   const bool saved = session.Save(target);
