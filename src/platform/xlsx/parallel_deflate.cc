@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace platform::xlsx {
 namespace {
@@ -15,16 +16,23 @@ constexpr size_t kWindow = 32768;
 // Blocks handed over and not yet joined: two being compressed, two waiting.
 constexpr size_t kMaxInFlight = 4;
 
+uint32_t Crc(uint32_t crc, std::string_view bytes) {
+  return static_cast<uint32_t>(
+      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
 // A raw deflate stream reused from block to block.
-class ZStream {
+class DeflateStream::Compressor {
  public:
-  explicit ZStream(int level) {
+  explicit Compressor(int level) {
     if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
   }
-  ~ZStream() { deflateEnd(&z_); }
-  ZStream(const ZStream&) = delete;
-  ZStream& operator=(const ZStream&) = delete;
+  ~Compressor() { deflateEnd(&z_); }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
 
   // Deflates `input`; `dictionary` is what came before it; `last` ends the stream.
   std::string Deflate(std::string_view input, std::string_view dictionary, bool last) {
@@ -68,13 +76,6 @@ class ZStream {
   z_stream z_{};
 };
 
-uint32_t Crc(uint32_t crc, std::string_view bytes) {
-  return static_cast<uint32_t>(
-      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-}
-
-}  // namespace
-
 DeflateStream::DeflateStream(int level, const DeflateFaults* faults)
     : level_(level), faults_(faults) {}
 
@@ -92,7 +93,11 @@ void DeflateStream::Flush() {
     if (buffer_.size() < kParallelDeflateBytes) return;
     // The part is large: the workers start, and what came so far goes to them in blocks.
     size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 2);
-    for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    try {
+      for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // No thread to spare (a process limit): the blocks are compressed here instead.
+    }
     size_t at = 0;
     for (; buffer_.size() - at >= kDeflateBlockBytes; at += kDeflateBlockBytes) {
       Submit(buffer_.substr(at, kDeflateBlockBytes), false);
@@ -115,7 +120,6 @@ void DeflateStream::Flush() {
 }
 
 DeflatedPart DeflateStream::Finish() {
-  if (!Deflating()) return DeflateInParallel(TakeBytes(), level_);
   Submit(std::move(buffer_), true);
   buffer_.clear();
   Collect(next_block_);
@@ -134,6 +138,12 @@ void DeflateStream::Submit(std::string input, bool last) {
     if (window_.size() > kWindow) window_.erase(0, window_.size() - kWindow);
   }
   block.input = std::move(input);
+  if (workers_.empty()) {  // a small part, or no thread could start
+    if (!own_) own_ = std::make_unique<Compressor>(level_);
+    Compress(*own_, block);
+    Collect(next_block_);
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(block));
@@ -162,7 +172,7 @@ void DeflateStream::Collect(size_t until) {
 }
 
 void DeflateStream::Work() {
-  std::unique_ptr<ZStream> stream;
+  std::unique_ptr<Compressor> compressor;
   for (;;) {
     Block block;
     {
@@ -172,43 +182,47 @@ void DeflateStream::Work() {
       block = std::move(queue_.front());
       queue_.erase(queue_.begin());
     }
-    Done done;
-    std::exception_ptr failure;
     try {
-      if (!stream) stream = std::make_unique<ZStream>(level_);
-      if (faults_ != nullptr && faults_->fail_block && faults_->fail_block(block.index)) {
-        throw std::bad_alloc();
-      }
-      done.output = stream->Deflate(block.input, block.dictionary, block.last);
-      done.crc = Crc(0, block.input);
-      done.size = block.input.size();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
+      if (!compressor) compressor = std::make_unique<Compressor>(level_);
+    } catch (const std::bad_alloc&) {
       std::lock_guard lock(mutex_);
-      if (failure) {
-        if (!failure_) failure_ = failure;
-      } else {
-        done_.emplace(block.index, std::move(done));
-      }
-      if (!block.last) {
-        block.input.clear();
-        spare_.push_back(std::move(block.input));
-      }
+      if (!failure_) failure_ = std::current_exception();
+      block_done_.notify_all();
+      continue;
     }
-    block_done_.notify_all();
+    Compress(*compressor, block);
   }
 }
 
-DeflatedPart DeflateInParallel(std::string_view input, int level) {
-  if (input.size() < kParallelDeflateBytes) {
-    DeflatedPart part;
-    part.data = ZStream(level).Deflate(input, {}, true);
-    part.size = input.size();
-    part.crc = Crc(0, input);
-    return part;
+void DeflateStream::Compress(Compressor& compressor, Block& block) {
+  Done done;
+  std::exception_ptr failure;
+  try {
+    if (faults_ != nullptr && faults_->fail_block && faults_->fail_block(block.index)) {
+      throw std::bad_alloc();
+    }
+    done.output = compressor.Deflate(block.input, block.dictionary, block.last);
+    done.crc = Crc(0, block.input);
+    done.size = block.input.size();
+  } catch (const std::bad_alloc&) {
+    failure = std::current_exception();
   }
+  {
+    std::lock_guard lock(mutex_);
+    if (failure) {
+      if (!failure_) failure_ = failure;
+    } else {
+      done_.emplace(block.index, std::move(done));
+    }
+    if (!block.last) {
+      block.input.clear();
+      spare_.push_back(std::move(block.input));
+    }
+  }
+  block_done_.notify_all();
+}
+
+DeflatedPart DeflateInParallel(std::string_view input, int level) {
   DeflateStream stream(level);
   for (size_t at = 0; at < input.size(); at += kDeflateBlockBytes) {
     stream.Buffer().append(input.substr(at, kDeflateBlockBytes));

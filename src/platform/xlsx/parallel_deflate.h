@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -71,8 +72,12 @@ class DeflateStream {
     size_t size = 0;
   };
 
+  class Compressor;  // one zlib stream, reused from block to block
+
   void Submit(std::string input, bool last);
   void Work();
+  // Compresses `block` and files the result (or the failure) for Collect.
+  void Compress(Compressor& compressor, Block& block);
   // Joins the finished blocks in order, waiting until `until` of them are joined; rethrows a
   // worker's failure.
   void Collect(size_t until);
@@ -94,6 +99,7 @@ class DeflateStream {
   std::exception_ptr failure_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  std::unique_ptr<Compressor> own_;  // compresses here when there are no workers
 };
 
 // Compresses `input` at zlib `level` (1-9) through a DeflateStream (on one thread when it is
