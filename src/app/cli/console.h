@@ -37,7 +37,6 @@ class Console {
   static Console& Get();
 
   void SetVerbosity(Verbosity verbosity) { verbosity_ = verbosity; }
-  Verbosity GetVerbosity() const { return verbosity_; }
   // Whether progress lines are drawn: stderr is a terminal and the console is not quiet.
   bool ShowsProgress() const;
 

@@ -49,8 +49,8 @@ bool WorkbookSession::ReserveSave(const std::string& path, const std::string& ou
   }
   try {
     lock_ = std::make_unique<platform::xlsx::WorkbookLock>(target);
-  } catch (const std::runtime_error& e) {  // what WorkbookLock raises
-    Complain(target + ": " + e.what());
+  } catch (const platform::xlsx::XlsxError& e) {  // "<target>: <why it cannot be locked>"
+    Complain(e.what());
     return false;
   }
   return true;

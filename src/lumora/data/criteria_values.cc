@@ -1,14 +1,15 @@
 // The criteria value lookup.
 #include "lumora/data/criteria_values.h"
 
-#include <exception>
 #include <map>
 #include <mutex>
 
 #include "lumora/data/ado.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/query/definition_list.h"
 #include "platform/adodb/data_type.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
 #include "platform/excel/range.h"
 #include "platform/excel/workbook.h"
@@ -96,7 +97,8 @@ CriteriaFieldType ProbeType(excel::Application& app, const std::string& field,
     if (probe.FieldCount() > 0) type = TypeOf(probe.GetFields().Item(0).Type());
     probe.Close();
     return type;
-  } catch (const std::exception&) {
+  } catch (...) {
+    PlatformErrorMessage();  // any other exception goes on
     return CriteriaFieldType::Other;
   }
 }
@@ -113,7 +115,7 @@ std::vector<std::string> NameEntries(excel::Application& app, CriteriaFieldType 
       std::string text = name.GetName();
       if (text.find("!_") != std::string::npos) continue;
       if (name.RefersToRange().RowsCount() == 1) entries.push_back(NameEntry(text, type));
-    } catch (const std::exception&) {
+    } catch (const excel::HostError&) {
       // A name on a constant, a formula or a deleted sheet refers to no range: not offered.
     }
   }
@@ -135,7 +137,8 @@ bool AddValueEntries(excel::Application& app, const std::string& field, const st
     }
     values.Close();
     return true;
-  } catch (const std::exception&) {
+  } catch (...) {
+    PlatformErrorMessage();  // any other exception goes on
     // A field or source the provider cannot read offers no values.
     return false;
   }
@@ -226,7 +229,8 @@ std::vector<std::string> CriteriaValues(excel::Application& app,
   bool connected = true;
   try {
     UseConnection(app, request.connection, true, request.header);
-  } catch (const std::exception&) {
+  } catch (...) {
+    PlatformErrorMessage();  // any other exception goes on
     connected = false;
   }
   const std::string& reference = request.field_reference;

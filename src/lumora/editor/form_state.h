@@ -1,5 +1,5 @@
-// FormState: the configuration editor's selection state (current table, table count,
-// current query, the workbook and sheet it was opened on, and its two re-entry guards),
+// FormState: the configuration editor's selection state (current table, current
+// query, the workbook and sheet it was opened on, and its two re-entry guards),
 // kept apart from any window so the configuration helpers can consult it headless.
 #pragma once
 
@@ -17,10 +17,6 @@ class FormState final : public config::EditorSelection {
   // a table is selected in the table list.
   int16_t CurrentTable() const override { return current_table_; }
   void SetCurrentTable(int16_t table) { current_table_ = table; }
-
-  // Number of tables, as the table list counted them.
-  int16_t TableCount() const { return table_count_; }
-  void SetTableCount(int16_t count) { table_count_ = count; }
 
   // The query (1 to 16) the query pages show: 1 when the editor opens, changed only by the
   // query tabs. Selecting another table keeps it.
@@ -46,7 +42,6 @@ class FormState final : public config::EditorSelection {
 
  private:
   int16_t current_table_ = 0;
-  int16_t table_count_ = 0;
   int16_t current_query_ = 0;
   std::string form_book_name_;
   std::string form_sheet_name_;

@@ -10,6 +10,7 @@
 #include "lumora/config/separated_list.h"
 #include "lumora/config/table_settings.h"
 #include "lumora/data/ado.h"
+#include "lumora/data/platform_error.h"
 #include "lumora/editor/form_lumora.h"
 #include "lumora/query/current_query.h"
 #include "lumora/query/definition_list.h"
@@ -18,6 +19,7 @@
 #include "platform/adodb/connection.h"
 #include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
+#include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
 #include "platform/excel/range.h"
 #include "platform/excel/unicode.h"
@@ -78,7 +80,7 @@ void FormLumora::ListSourceTables(const std::string& connection) {
       try {
         // Only areas of several rows can take a query's output.
         if (name.RefersToRange().RowsCount() > 1) query_output.AddItem(name.GetName());
-      } catch (const std::exception&) {
+      } catch (const excel::HostError&) {
         continue;  // a name on a constant or a deleted sheet is no area at all
       }
       address_.AddItem(name.GetName());
@@ -107,9 +109,9 @@ void FormLumora::ListSourceTables(const std::string& connection) {
       if (!IsSystemTable(table)) names.AddItem(table);
     }
     schema->Close();
-  } catch (const std::exception& e) {
+  } catch (...) {
     // A data source that cannot be opened offers no tables; the page stays usable.
-    last_ignored_failure_ = e.what();
+    last_ignored_failure_ = data::PlatformErrorMessage();
   }
 }
 
@@ -161,7 +163,8 @@ std::vector<std::string> FormLumora::SourceFields(const std::string& table) {
       for (int i = 0; i < found.Count(); ++i) fields.push_back(found.Item(i).Name());
     }
     source_fields_[key] = fields;
-  } catch (const std::exception&) {
+  } catch (...) {
+    data::PlatformErrorMessage();  // any other exception goes on
     app_.Ui().MsgBox("Заголовок таблицы " + table + " не задан",
                      excel::msgbox::kCritical | excel::msgbox::kOkOnly, "Lumora");
     fields.clear();

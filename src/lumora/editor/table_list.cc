@@ -97,7 +97,6 @@ void FormLumora::InitConfig() {
 
 void FormLumora::SetRegionTables() {
   int16_t count = config::TableCount(app_);
-  state_.SetTableCount(count);
   tables_.Clear();
   excel::Worksheet& sheet = config::ConfigSheet(app_);
   for (int t = 1; t <= count; ++t) {

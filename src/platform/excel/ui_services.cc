@@ -6,7 +6,6 @@
 namespace platform::excel {
 
 int ConsoleUi::MsgBox(const std::string& prompt, int style, const std::string& title) {
-  if ((style & 0x70) == msgbox::kCritical) ++errors_;
   std::string text = prompt;
   for (char& c : text) {
     if (c == '\r') c = '\n';

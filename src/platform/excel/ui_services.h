@@ -70,11 +70,6 @@ class ConsoleUi : public UiServices {
   int MsgBox(const std::string& prompt, int style, const std::string& title) override;
   bool ShowDialog(int dialog) override;
   void ShowModal(ModalForm& form) override;
-  // Number of messages shown with the critical icon (errors) so far.
-  int ErrorCount() const { return errors_; }
-
- private:
-  int errors_ = 0;
 };
 
 // For tests and scripts: records what was shown and answers from a queue (OK when empty).

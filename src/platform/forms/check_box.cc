@@ -17,7 +17,7 @@ void OptionButton::SetValue(bool value) {
   if (value && !Value() && Parent() != nullptr) {
     for (const auto& sibling : Parent()->Children()) {
       auto* other = dynamic_cast<OptionButton*>(sibling.get());
-      if (other != nullptr && other != this && other->group_name_ == group_name_) {
+      if (other != nullptr && other != this) {
         other->ToggleControl::SetValue(false);
       }
     }

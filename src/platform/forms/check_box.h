@@ -27,22 +27,14 @@ class CheckBox : public ToggleControl {
   explicit CheckBox(std::string name) : ToggleControl(ControlKind::CheckBox, std::move(name)) {}
 };
 
-// Option buttons with the same container and the same GroupName form a group: setting one
-// on first sets the others of the group off (each raising its own Change), then raises this
+// Option buttons with the same container form a group: setting one on first sets the others
+// of the group off (each raising its own Change), then raises this
 // one's Change and Click.
 class OptionButton : public ToggleControl {
  public:
   explicit OptionButton(std::string name)
       : ToggleControl(ControlKind::OptionButton, std::move(name)) {}
-  const std::string& GroupName() const { return group_name_; }
-  void SetGroupName(std::string group) {
-    group_name_ = std::move(group);
-    Touch();
-  }
   void SetValue(bool value) override;
-
- private:
-  std::string group_name_;
 };
 
 }  // namespace platform::forms

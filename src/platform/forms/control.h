@@ -98,10 +98,6 @@ class Control {
 
   // A control takes its container's font when it is added.
   const Font& GetFont() const { return font_; }
-  void SetFont(const Font& font) {
-    font_ = font;
-    Touch();
-  }
   // Sets the font of this control and of every control below it.
   void SetFontTree(const Font& font);
 

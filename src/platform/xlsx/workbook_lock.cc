@@ -12,13 +12,18 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/xlsx/atomic_file.h"
+#include "platform/xlsx/xlsx_error.h"
 
 namespace platform::xlsx {
 namespace {
+
+// The refusal to lock the workbook at `path`, saying why: "<path>: <reason>".
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
+  throw XlsxError(path, "", reason);
+}
 
 // The first field of the lock files Lumora writes; LibreOffice shows it as the holder's name.
 constexpr char kOurHolder[] = "Lumora";
@@ -89,25 +94,24 @@ WorkbookLock::WorkbookLock(const std::string& path) : lock_path_(LockFilePath(Sa
   for (int attempt = 0; attempt < 100; ++attempt) {
     int fd = open(lock_path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-      throw std::runtime_error("cannot create the lock file " + lock_path_ + ": " +
-                               std::strerror(errno));
+      Refuse(path, "cannot create the lock file " + lock_path_ + ": " + std::strerror(errno));
     }
     std::vector<std::string> fields = Fields(ReadAll(fd));
     bool ours = fields[0].rfind(kOurHolder, 0) == 0;
     if (!ours && fields.size() > 1) {
       close(fd);
-      throw std::runtime_error("the file is open in LibreOffice (locked by " + Holder(fields) +
-                               "); close it there first, or remove " + lock_path_ +
-                               " if LibreOffice is no longer running");
+      Refuse(path, "the file is open in LibreOffice (locked by " + Holder(fields) +
+                       "); close it there first, or remove " + lock_path_ +
+                       " if LibreOffice is no longer running");
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       int error = errno;
       close(fd);
       if (error != EWOULDBLOCK) {
-        throw std::runtime_error("cannot lock " + lock_path_ + ": " + std::strerror(error));
+        Refuse(path, "cannot lock " + lock_path_ + ": " + std::strerror(error));
       }
-      throw std::runtime_error("another Lumora process is working on the file (" + Holder(fields) +
-                               "); try again when it has finished");
+      Refuse(path, "another Lumora process is working on the file (" + Holder(fields) +
+                       "); try again when it has finished");
     }
     // The holder may have finished and removed the file between our open and our flock: the
     // lock is then the file now at the path.
@@ -123,13 +127,12 @@ WorkbookLock::WorkbookLock(const std::string& path) : lock_path_(LockFilePath(Sa
       int error = errno;
       unlink(lock_path_.c_str());
       close(fd);
-      throw std::runtime_error("cannot write the lock file " + lock_path_ + ": " +
-                               std::strerror(error));
+      Refuse(path, "cannot write the lock file " + lock_path_ + ": " + std::strerror(error));
     }
     fd_ = fd;
     return;
   }
-  throw std::runtime_error("cannot take the lock file " + lock_path_ + ": it keeps changing");
+  Refuse(path, "cannot take the lock file " + lock_path_ + ": it keeps changing");
 }
 
 WorkbookLock::~WorkbookLock() {

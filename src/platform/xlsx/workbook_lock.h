@@ -11,16 +11,14 @@ class WorkbookLock {
  public:
   // Locks the workbook at `path` (symbolic links followed; the file need not exist yet): the
   // lock file is created, or taken over from a Lumora process that died, and held with an
-  // exclusive flock. Throws std::runtime_error naming who holds it when LibreOffice has the
-  // file open (its lock file, also one left by a LibreOffice that crashed) or another Lumora
+  // exclusive flock. Throws XlsxError ("<path>: <reason>") naming who holds it when LibreOffice has
+  // the file open (its lock file, also one left by a LibreOffice that crashed) or another Lumora
   // process is working on it, and when the lock file cannot be created.
   explicit WorkbookLock(const std::string& path);
   // Removes the lock file.
   ~WorkbookLock();
   WorkbookLock(const WorkbookLock&) = delete;
   WorkbookLock& operator=(const WorkbookLock&) = delete;
-
-  const std::string& LockPath() const { return lock_path_; }
 
  private:
   std::string lock_path_;

@@ -48,7 +48,6 @@ class XmlReader {
   void Feed(const char* data, size_t length, bool last);
   // Parses a whole document.
   void ParseAll(std::string_view document) { Feed(document.data(), document.size(), true); }
-  int Depth() const { return depth_; }
   const std::string& PartName() const { return part_; }
 
  private:

@@ -20,6 +20,9 @@ from openpyxl.styles import Font
 from openpyxl.workbook.defined_name import DefinedName
 
 LUMORA = None
+# Set by the sanitizer build (scripts/test --sanitize): lumora then runs with AddressSanitizer,
+# whose shadow memory takes more address space than any limit a test could set.
+SANITIZED = os.environ.get("LUMORA_SANITIZED") == "1"
 
 
 def block_column(query, cell):
@@ -729,6 +732,7 @@ class SqlStreams(WorkbookTest):
     aligned table of the same result does not fit in, and that says so in the user's
     words."""
 
+    @unittest.skipIf(SANITIZED, "no address-space limit holds under AddressSanitizer")
     def test_a_million_records_within_a_small_memory_limit(self):
         wb = openpyxl.Workbook()
         for title in ("A", "B"):

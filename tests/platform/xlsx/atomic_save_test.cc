@@ -315,9 +315,10 @@ TEST(WorkbookLock, OneHolderAtATimeAndLibreOfficeHonoured) {
       EXPECT_EQ(
           testing::ReadWhole(lock_path).rfind("Lumora (pid " + std::to_string(getpid()) + "),", 0),
           0u);
-      EXPECT_THROW(WorkbookLock second(path), std::runtime_error);
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), c.error);
+      EXPECT_THROW(WorkbookLock second(path), XlsxError);
+    } catch (const XlsxError& e) {
+      EXPECT_EQ(e.Reason(), c.error);
+      EXPECT_EQ(std::string(e.what()), path + ": " + c.error);
     }
     if (holder >= 0) close(holder);
     if (c.error.empty()) {

@@ -1,5 +1,6 @@
 // Reading SQLite arguments as the dialect's values, and setting results and errors.
 #include <string>
+#include <string_view>
 
 #include "platform/adodb/sql/date_text.h"
 #include "platform/adodb/sql/functions/function_parts.h"
@@ -23,7 +24,13 @@ std::optional<std::string> ArgText(sqlite3_value* value) {
   }
 }
 
-std::optional<double> ArgNumber(sqlite3_context* ctx, sqlite3_value* value, bool* ok) {
+namespace {
+
+// A null stays null and a number passes as it is; a text is read by `parse`, and one it
+// refuses sets the result error "Data type mismatch: '<text>' is not <what>" and *ok false.
+template <typename Parse>
+std::optional<double> ArgConverted(sqlite3_context* ctx, sqlite3_value* value, bool* ok,
+                                   Parse parse, std::string_view what) {
   *ok = true;
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
@@ -31,41 +38,45 @@ std::optional<double> ArgNumber(sqlite3_context* ctx, sqlite3_value* value, bool
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
       return sqlite3_value_double(value);
-    default: {
-      std::string text = *ArgText(value);
-      double number;
-      if (excel::ParseNumber(text, &number)) return number;
-      if (excel::EqualsIgnoreCase(text, "True")) return -1.0;
-      if (excel::EqualsIgnoreCase(text, "False")) return 0.0;
-      excel::DateSerial date;
-      if (excel::ParseDate(text, &date)) return date.serial;
-      *ok = false;
-      ResultError(ctx, "Data type mismatch: '" + text + "' is not a number");
-      return std::nullopt;
-    }
+    default:
+      break;
   }
+  std::string text = *ArgText(value);
+  if (std::optional<double> parsed = parse(text)) return parsed;
+  *ok = false;
+  ResultError(ctx, "Data type mismatch: '" + text + "' is not " + std::string(what));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> ArgNumber(sqlite3_context* ctx, sqlite3_value* value, bool* ok) {
+  return ArgConverted(
+      ctx, value, ok,
+      [](const std::string& text) -> std::optional<double> {
+        double number;
+        if (excel::ParseNumber(text, &number)) return number;
+        if (excel::EqualsIgnoreCase(text, "True")) return -1.0;
+        if (excel::EqualsIgnoreCase(text, "False")) return 0.0;
+        excel::DateSerial date;
+        if (excel::ParseDate(text, &date)) return date.serial;
+        return std::nullopt;
+      },
+      "a number");
 }
 
 std::optional<double> ArgDate(sqlite3_context* ctx, sqlite3_value* value, bool* ok) {
-  *ok = true;
-  switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-      return std::nullopt;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-      return sqlite3_value_double(value);
-    default: {
-      std::string text = *ArgText(value);
-      excel::DateSerial date;
-      if (excel::ParseDate(text, &date)) return date.serial;
-      double serial;
-      bool has_time;
-      if (ParseDateText(text, &serial, &has_time)) return serial;
-      *ok = false;
-      ResultError(ctx, "Data type mismatch: '" + text + "' is not a date");
-      return std::nullopt;
-    }
-  }
+  return ArgConverted(
+      ctx, value, ok,
+      [](const std::string& text) -> std::optional<double> {
+        excel::DateSerial date;
+        if (excel::ParseDate(text, &date)) return date.serial;
+        double serial;
+        bool has_time;
+        if (ParseDateText(text, &serial, &has_time)) return serial;
+        return std::nullopt;
+      },
+      "a date");
 }
 
 ValueType ArgValueType(sqlite3_value* value) {
