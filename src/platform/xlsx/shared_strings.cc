@@ -32,13 +32,13 @@ class SharedStringsHandler : public XmlHandler {
     } else {
       return 0;
     }
-    size_t text_end = rest.find('<', text_begin);
-    if (text_end == std::string_view::npos) return 0;
-    std::string_view text = rest.substr(text_begin, text_end - text_begin);
-    if (!rest.substr(text_end).starts_with(kClose) ||
-        text.find_first_of("&\r") != std::string_view::npos) {
-      return 0;
+    size_t text_end = text_begin;
+    while (text_end < rest.size() && rest[text_end] != '<' && rest[text_end] != '&' &&
+           rest[text_end] != '\r') {
+      ++text_end;
     }
+    std::string_view text = rest.substr(text_begin, text_end - text_begin);
+    if (!rest.substr(text_end).starts_with(kClose)) return 0;
     if (text.find("_x") == std::string_view::npos) {
       table_.Add(text);
     } else {

@@ -8,8 +8,9 @@
 
 namespace platform::xlsx {
 
-// A cell of the plain shape: <c r="B3" s="4" t="s"><v>12</v></c>, each attribute optional and
-// in any order (t only "n", "s" or "b"), or the same with no value (<c .../> or <c ...></c>).
+// A cell of the plain shape: <c r="B3" s="4" t="s"><v>12</v></c>, each attribute optional, in
+// any order and behind one space (t only "n", "s" or "b"), or the same with no value
+// (<c .../> or <c ...></c>).
 struct ScannedCell {
   int row = 0;      // 0 when the cell has no reference
   int column = 0;   // 0 when the cell has no reference

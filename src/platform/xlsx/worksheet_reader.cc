@@ -153,15 +153,11 @@ struct CellInProgress {
   std::string inline_text;
   std::string prefix;  // "x:" for "x:c"
   CellFileData data;
+  bool clean = false;  // every string above is empty
 
   void Reset(std::string_view element_name) {
-    row = column = 0;
-    style = 0;
-    type = CellType::Number;
-    type_text = {};
-    has_value = has_formula = recording = needs_data = shared_ref = in_phonetic = false;
-    shared_index = -1;
-    collecting = Collect::None;
+    ResetScalars();
+    clean = false;  // the events fill the strings
     value.clear();
     formula.clear();
     inline_text.clear();
@@ -170,6 +166,34 @@ struct CellInProgress {
     } else {
       prefix.assign(element_name.substr(0, element_name.size() - 1));
     }
+    ClearData();
+  }
+
+  // For a cell of the plain shape, which leaves every string empty unless its shared text is
+  // rich (`clean` false after that): they are cleared only when the cell before used them.
+  void ResetPlain() {
+    ResetScalars();
+    if (!clean) {
+      value.clear();
+      formula.clear();
+      inline_text.clear();
+      prefix.clear();
+      ClearData();
+      clean = true;
+    }
+  }
+
+  void ResetScalars() {
+    row = column = 0;
+    style = 0;
+    type = CellType::Number;
+    type_text = {};
+    has_value = has_formula = recording = needs_data = shared_ref = in_phonetic = false;
+    shared_index = -1;
+    collecting = Collect::None;
+  }
+
+  void ClearData() {
     data.attributes.clear();
     data.type.clear();
     data.inner.clear();
@@ -348,7 +372,7 @@ class WorksheetHandler : public XmlHandler {
 
   // Stores a cell of the plain shape, as the events would have.
   void StoreScanned(const ScannedCell& scanned) {
-    cell_.Reset("c");
+    cell_.ResetPlain();
     bool has_ref = scanned.row != 0;
     if (has_ref) {
       cell_.row = scanned.row;
@@ -361,6 +385,7 @@ class WorksheetHandler : public XmlHandler {
     PlaceCell(has_ref);
     cell_.has_value = scanned.has_value;
     StoreCell(scanned.value);
+    if (cell_.needs_data) cell_.clean = false;
   }
 
   void CellStart(std::string_view name, const char** attributes) {
