@@ -129,6 +129,10 @@ class SharedStringsHandler : public XmlHandler {
 
 SharedStringTable ReadSharedStrings(Package& package, const std::string& part) {
   SharedStringTable table;
+  // The size the archive claims is only a hint; a lie beyond a real table's size is not
+  // believed (the room reserved is address space until it is written).
+  uint64_t claimed = package.ClaimedSize(part);
+  if (claimed <= (uint64_t{64} << 20)) table.ReserveBytes(static_cast<size_t>(claimed));
   SharedStringsHandler handler(table);
   FastXmlReader reader(handler, part);
   package.Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });

@@ -38,6 +38,9 @@ class SharedStringTable {
     records_->append(text);
   }
   void Reserve(size_t items) { starts_.reserve(items); }
+  // Room for the records of a part of `part_bytes` (they never take more than their markup):
+  // the block is then filled in place rather than moved to twice its size again and again.
+  void ReserveBytes(size_t part_bytes) { records_->reserve(part_bytes); }
 
   std::unordered_map<uint32_t, std::string> rich_markup;  // item -> inner markup of a rich item
 
