@@ -1,6 +1,5 @@
 // Reading a worksheet part: one streaming pass over the cells, straight into the cell store,
 // with the elements beside the cells kept as small trees.
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -66,26 +65,6 @@ bool ParseIsoDate(std::string_view text, double* serial) {
   return true;
 }
 
-// Eight decimal digits at `p` read at once into *value (long dates and fractions have many);
-// false when any of the eight bytes is no digit.
-bool EightDigits(const char* p, uint64_t* value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  // Each byte 0x30..0x39: its high half is 3, and adding 6 keeps it 3.
-  if (((word & 0xF0F0F0F0F0F0F0F0ull) |
-       (((word + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) != 0x3333333333333333ull) {
-    return false;
-  }
-  word -= 0x3030303030303030ull;
-  word = word * 10 + (word >> 8);  // pairs of digits
-  word = (((word & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-          (((word >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-         32;
-  *value = word;
-  return true;
-}
-
 // A number of the plain decimal form most cells hold ("-12.375"), read exactly: its digits
 // make an integer of at most 2^53, which a double holds exactly, and one division by an exact
 // power of ten (at most 10^22) rounds correctly. False for anything else (exponents, longer
@@ -99,9 +78,6 @@ bool ParsePlainDecimal(const char* p, const char* end, double* out) {
   const char* start = p;
   uint64_t mantissa = 0;
   auto digits = [&] {
-    for (uint64_t eight; end - p >= 8 && EightDigits(p, &eight); p += 8) {
-      mantissa = mantissa * 100000000 + eight;  // wraps only past 19 digits, refused below
-    }
     for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p) {
       mantissa = mantissa * 10 + digit;
     }
