@@ -26,6 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// CPU time of the calling thread alone.
+double ThreadCpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 constexpr double kCells = double(lumora_bench::kRows) * lumora_bench::kColumns;
 
 int Save(const std::string& path) {
@@ -64,17 +71,19 @@ int Load(const std::string& path) {
   long before = bench::ResidentBytes();
   auto start = Clock::now();
   std::clock_t cpu_start = std::clock();
+  double parse_start = ThreadCpuSeconds();
   platform::excel::Workbook& book = platform::xlsx::LoadWorkbook(path, app);
   double seconds = bench::SecondsSince(start);
   double cpu_seconds = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  double parse_seconds = ThreadCpuSeconds() - parse_start;
   long peak = bench::PeakResidentBytes() - before;
   size_t cells = book.GetWorksheets().Item(1).Store().CellCount();
   // CPU time of both threads beside the wall time: on a busy machine the wall time also counts
-  // waiting for a core.
+  // waiting for a core. The parsing thread's share is this thread's time; the rest is inflating.
   std::printf(
       "RESULT ours_load_seconds=%.3f ours_load_cells_per_s=%.0f ours_load_peak_bytes_per_cell=%.1f "
-      "cells=%zu ours_load_cpu_seconds=%.3f\n",
-      seconds, cells / seconds, peak / double(cells), cells, cpu_seconds);
+      "cells=%zu ours_load_cpu_seconds=%.3f ours_load_parse_thread_cpu_seconds=%.3f\n",
+      seconds, cells / seconds, peak / double(cells), cells, cpu_seconds, parse_seconds);
   return cells == size_t(kCells) ? 0 : 1;
 }
 

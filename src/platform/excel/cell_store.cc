@@ -32,7 +32,10 @@ Cell::Cell(const Cell& other)
       column_(other.column_),
       kind_(other.kind_),
       flags_(other.flags_) {
-  if (Kind() == VariantKind::Text) payload_.text = AllocateText(TextOf(other.payload_.text));
+  if (Kind() == VariantKind::Text) {
+    payload_.text = AllocateText(TextOf(other.payload_.text));
+    flags_ &= ~kBorrowedText;
+  }
 }
 
 Cell::Cell(Cell&& other) noexcept
@@ -123,6 +126,13 @@ void Cell::SetText(std::string_view text) {
   kind_ = static_cast<uint8_t>(VariantKind::Text);
 }
 
+void Cell::SetBorrowedText(const char* record) {
+  ReleaseText();
+  payload_.text = const_cast<char*>(record);  // never written through: the flag marks it
+  kind_ = static_cast<uint8_t>(VariantKind::Text);
+  flags_ |= kBorrowedText;
+}
+
 void Cell::SetNumber(double number) {
   ReleaseText();
   payload_.number = number;
@@ -186,6 +196,13 @@ void CellStore::ReserveRow(int row, int columns) {
 void CellStore::ReserveRows(int rows) {
   changed_ = true;
   if (rows > 0) rows_.reserve(static_cast<size_t>(std::min(rows, kMaxRows)));
+}
+
+void CellStore::KeepAlive(std::shared_ptr<const void> block) {
+  for (const auto& kept : kept_) {
+    if (kept == block) return;
+  }
+  kept_.push_back(std::move(block));
 }
 
 const CellExtra* CellStore::Extra(int row, int column) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,10 +18,11 @@
 namespace platform::excel {
 
 // One stored cell: its column, value and style index. Text is held in a private heap
-// block owned by the cell.
+// block owned by the cell, or borrowed from a block its store keeps alive (texts shared by
+// many cells of a loaded file, which then cost no allocation per cell).
 class Cell {
  public:
-  enum Flags : uint8_t { kHasExtra = 1 };
+  enum Flags : uint8_t { kHasExtra = 1, kBorrowedText = 2 };
 
   explicit Cell(int column = 1) : column_(static_cast<uint16_t>(column)) {}
   Cell(const Cell& other);
@@ -39,6 +41,10 @@ class Cell {
   double Number() const { return payload_.number; }
   void SetValue(const Variant& value);
   void SetText(std::string_view text);
+  // Makes `record` ([uint32 length][bytes], the layout of the cell's own text block) the
+  // cell's text without copying it: the caller keeps the record alive as long as the cell's
+  // store (CellStore::KeepAlive). A copy of the cell owns its text.
+  void SetBorrowedText(const char* record);
   void SetNumber(double number);
   void SetDate(double serial);
   void SetBoolean(bool value);
@@ -51,7 +57,8 @@ class Cell {
 
  private:
   void ReleaseText() {
-    if (Kind() == VariantKind::Text) FreeText();
+    if (Kind() == VariantKind::Text && !(flags_ & kBorrowedText)) FreeText();
+    flags_ &= ~kBorrowedText;
     kind_ = static_cast<uint8_t>(VariantKind::Empty);
   }
   void FreeText();
@@ -59,7 +66,7 @@ class Cell {
     double number;
     bool boolean;
     uint16_t error;
-    char* text;  // [uint32 length][bytes], allocated with malloc
+    char* text;  // [uint32 length][bytes], allocated with malloc unless borrowed
   } payload_{0.0};
   uint32_t style_ = 0;
   uint16_t column_;
@@ -87,6 +94,10 @@ class CellStore {
   void ReserveRow(int row, int columns);
   // Reserves room for rows 1 to `rows`, for a sheet about to be filled top to bottom.
   void ReserveRows(int rows);
+
+  // Keeps `block` alive as long as the store, for cells borrowing their text from it
+  // (Cell::SetBorrowedText). Holding a block the store already keeps costs nothing.
+  void KeepAlive(std::shared_ptr<const void> block);
 
   // The out-of-line data of a cell, or nullptr.
   const CellExtra* Extra(int row, int column) const;
@@ -132,6 +143,7 @@ class CellStore {
 
   std::vector<Row> rows_;  // rows_[r - 1] holds row r, cells sorted by column
   std::unordered_map<uint64_t, CellExtra> extras_;
+  std::vector<std::shared_ptr<const void>> kept_;  // blocks cells borrow text from
   bool changed_ = false;
 };
 

@@ -136,8 +136,8 @@ FastXmlReader::FastXmlReader(XmlHandler& handler, std::string part, XmlLimits li
 FastXmlReader::~FastXmlReader() = default;
 
 void FastXmlReader::Fail(const std::string& reason, const char* at) {
-  const char* begin = buffer_.data();
-  if (at < begin || at > begin + buffer_.size()) at = begin + buffer_.size();
+  const char* begin = region_;
+  if (at < begin || at > begin + region_size_) at = begin + region_size_;
   uint64_t line = lines_before_ + 1 + static_cast<uint64_t>(std::count(begin, at, '\n'));
   const char* line_start = at;
   while (line_start > begin && line_start[-1] != '\n') --line_start;
@@ -152,53 +152,96 @@ void FastXmlReader::Feed(const char* data, size_t length, bool last) {
     fallback_->Feed(data, length, last);
     return;
   }
+  if (started_) {
+    FeedStarted(data, length, last);
+    return;
+  }
   buffer_.append(data, length);
-  if (!started_) {
-    if (buffer_.size() < 5 && !last) return;
-    if (buffer_.size() >= 2 && ((buffer_[0] == '\xFF' && buffer_[1] == '\xFE') ||
-                                (buffer_[0] == '\xFE' && buffer_[1] == '\xFF'))) {
-      fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
-    } else {
-      if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) buffer_.erase(0, 3);
-      if (buffer_.compare(0, 5, "<?xml") == 0) {
-        size_t close = buffer_.find("?>");
-        if (close == std::string::npos && !last && buffer_.size() < 4096) return;
-        std::string declaration = buffer_.substr(0, close == std::string::npos ? 0 : close);
-        size_t at = declaration.find("encoding");
-        if (at != std::string::npos) {
-          size_t quote = declaration.find_first_of("\"'", at);
-          size_t end =
-              quote == std::string::npos ? quote : declaration.find(declaration[quote], quote + 1);
-          if (end != std::string::npos) {
-            std::string encoding = declaration.substr(quote + 1, end - quote - 1);
-            for (char& c : encoding)
-              c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (encoding != "utf-8" && encoding != "utf8") {
-              fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
-            }
+  if (buffer_.size() < 5 && !last) return;
+  if (buffer_.size() >= 2 && ((buffer_[0] == '\xFF' && buffer_[1] == '\xFE') ||
+                              (buffer_[0] == '\xFE' && buffer_[1] == '\xFF'))) {
+    fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
+  } else {
+    if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) buffer_.erase(0, 3);
+    if (buffer_.compare(0, 5, "<?xml") == 0) {
+      size_t close = buffer_.find("?>");
+      if (close == std::string::npos && !last && buffer_.size() < 4096) return;
+      std::string declaration = buffer_.substr(0, close == std::string::npos ? 0 : close);
+      size_t at = declaration.find("encoding");
+      if (at != std::string::npos) {
+        size_t quote = declaration.find_first_of("\"'", at);
+        size_t end =
+            quote == std::string::npos ? quote : declaration.find(declaration[quote], quote + 1);
+        if (end != std::string::npos) {
+          std::string encoding = declaration.substr(quote + 1, end - quote - 1);
+          for (char& c : encoding)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          if (encoding != "utf-8" && encoding != "utf8") {
+            fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
           }
         }
       }
     }
-    started_ = true;
-    if (fallback_) {
-      std::string pending;
-      pending.swap(buffer_);
-      fallback_->Feed(pending.data(), pending.size(), last);
+  }
+  started_ = true;
+  if (fallback_) {
+    std::string pending;
+    pending.swap(buffer_);
+    fallback_->Feed(pending.data(), pending.size(), last);
+    return;
+  }
+  ParseBuffer(last);
+}
+
+void FastXmlReader::FeedStarted(const char* data, size_t length, bool last) {
+  // Chunks are parsed where they lie; only what a chunk leaves unparsed (an element cut by its
+  // end) is copied, and then joined by the start of the next chunk until the parse is past it.
+  if (!buffer_.empty()) {
+    constexpr size_t kBridgeBytes = 4096;  // a few rows or many cells
+    size_t tail = buffer_.size();
+    size_t bridge = std::min(length, kBridgeBytes);
+    buffer_.append(data, bridge);
+    size_t parsed = ParseBuffer(last && bridge == length);
+    if (bridge == length) return;
+    if (parsed < tail) {
+      // Still inside the element the last chunk cut: the rest of this chunk joins it.
+      buffer_.append(data + bridge, length - bridge);
+      ParseBuffer(last);
       return;
     }
+    size_t from = parsed - tail;  // where the parse stands in `data`
+    buffer_.clear();
+    data += from;
+    length -= from;
   }
-  // Only complete UTF-8 sequences are parsed; one cut by the chunk's end waits.
-  const char* bad = nullptr;
-  const char* valid_end =
-      ValidateUtf8(buffer_.data() + validated_, buffer_.data() + buffer_.size(), last, &bad);
-  if (valid_end == nullptr) Fail("not well-formed (invalid token)", bad);
-  size_t parse_end = static_cast<size_t>(valid_end - buffer_.data());
-  size_t consumed =
-      Parse(buffer_.data(), buffer_.data() + parse_end, last && parse_end == buffer_.size());
-  lines_before_ += CountLines(buffer_.data(), buffer_.data() + consumed);
+  size_t checked = 0;
+  size_t consumed = ParseRegion(data, length, 0, last, &checked);
+  buffer_.assign(data + consumed, length - consumed);
+  validated_ = checked - consumed;
+}
+
+size_t FastXmlReader::ParseBuffer(bool last) {
+  size_t checked = 0;
+  size_t consumed = ParseRegion(buffer_.data(), buffer_.size(), validated_, last, &checked);
   buffer_.erase(0, consumed);
-  validated_ = parse_end - consumed;
+  validated_ = checked - consumed;
+  return consumed;
+}
+
+size_t FastXmlReader::ParseRegion(const char* begin, size_t size, size_t validated, bool last,
+                                  size_t* checked) {
+  region_ = begin;
+  region_size_ = size;
+  // Only complete UTF-8 sequences are parsed; one cut by the region's end waits.
+  const char* bad = nullptr;
+  const char* valid_end = ValidateUtf8(begin + validated, begin + size, last, &bad);
+  // Judged by `bad`: the end of an empty region of no data (the last Feed's) is nullptr too.
+  if (bad != nullptr) Fail("not well-formed (invalid token)", bad);
+  size_t parse_end = static_cast<size_t>(valid_end - begin);
+  size_t consumed = Parse(begin, begin + parse_end, last && parse_end == size);
+  lines_before_ += CountLines(begin, begin + consumed);
+  *checked = parse_end;
+  return consumed;
 }
 
 size_t FastXmlReader::Parse(const char* begin, const char* end, bool last) {

@@ -29,7 +29,14 @@ class FastXmlReader {
   void Feed(const char* data, size_t length, bool last);
 
  private:
-  // Parses complete tokens of buffer_; returns how many bytes were consumed.
+  // Feed once the encoding is known.
+  void FeedStarted(const char* data, size_t length, bool last);
+  // Parses what buffer_ holds and drops what was consumed; returns its length.
+  size_t ParseBuffer(bool last);
+  // Checks the UTF-8 of [begin + validated, begin + size) and parses complete tokens of the
+  // region; returns how many bytes were consumed, and in *checked how many are valid UTF-8.
+  size_t ParseRegion(const char* begin, size_t size, size_t validated, bool last, size_t* checked);
+  // Parses complete tokens in [begin, end); returns how many bytes were consumed.
   size_t Parse(const char* begin, const char* end, bool last);
   // The handler's fast path for the element at `p`: its length, or 0.
   size_t WholeElement(const char* p, const char* end);
@@ -47,8 +54,10 @@ class FastXmlReader {
   bool started_ = false;                 // the encoding check is done
   bool root_seen_ = false;
   bool root_closed_ = false;
-  std::string buffer_;
-  size_t validated_ = 0;           // bytes at the start of buffer_ already checked as UTF-8
+  std::string buffer_;            // bytes a chunk left unparsed, waiting for the next
+  size_t validated_ = 0;          // bytes at the start of buffer_ already checked as UTF-8
+  const char* region_ = nullptr;  // the bytes being parsed (buffer_ or a chunk), for errors
+  size_t region_size_ = 0;
   uint64_t lines_before_ = 0;      // line breaks in the consumed bytes
   std::string names_;              // open element names, back to back
   std::vector<size_t> name_ends_;  // end of each open name in names_

@@ -15,6 +15,38 @@ class SharedStringsHandler : public XmlHandler {
  public:
   explicit SharedStringsHandler(SharedStringTable& table) : table_(table) {}
 
+  // Items of the plain shape, <si><t>text</t></si> (the t may say xml:space="preserve"),
+  // with no reference or carriage return in the text, are read straight from the bytes; the
+  // events read the rest (runs, phonetic text, prefixes, other attributes) the same way.
+  size_t WholeElement(const char* begin, const char* end) override {
+    if (depth_ != 1) return 0;
+    static constexpr std::string_view kPlain = "<si><t>";
+    static constexpr std::string_view kPreserved = "<si><t xml:space=\"preserve\">";
+    static constexpr std::string_view kClose = "</t></si>";
+    std::string_view rest(begin, static_cast<size_t>(end - begin));
+    size_t text_begin;
+    if (rest.starts_with(kPlain)) {
+      text_begin = kPlain.size();
+    } else if (rest.starts_with(kPreserved)) {
+      text_begin = kPreserved.size();
+    } else {
+      return 0;
+    }
+    size_t text_end = text_begin;
+    while (text_end < rest.size() && rest[text_end] != '<' && rest[text_end] != '&' &&
+           rest[text_end] != '\r') {
+      ++text_end;
+    }
+    std::string_view text = rest.substr(text_begin, text_end - text_begin);
+    if (!rest.substr(text_end).starts_with(kClose)) return 0;
+    if (text.find("_x") == std::string_view::npos) {
+      table_.Add(text);
+    } else {
+      table_.Add(DecodeEscapedText(text));
+    }
+    return text_end + kClose.size();
+  }
+
   void StartElement(std::string_view name, const char** attributes) override {
     int depth = ++depth_;
     std::string_view local = LocalName(name);
@@ -97,6 +129,10 @@ class SharedStringsHandler : public XmlHandler {
 
 SharedStringTable ReadSharedStrings(Package& package, const std::string& part) {
   SharedStringTable table;
+  // The size the archive claims is only a hint; a lie beyond a real table's size is not
+  // believed (the room reserved is address space until it is written).
+  uint64_t claimed = package.ClaimedSize(part);
+  if (claimed <= (uint64_t{64} << 20)) table.ReserveBytes(static_cast<size_t>(claimed));
   SharedStringsHandler handler(table);
   FastXmlReader reader(handler, part);
   package.Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });

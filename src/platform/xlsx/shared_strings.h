@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,26 +15,38 @@ namespace platform::xlsx {
 
 class Package;
 
-// The items' plain texts are kept back to back in one block: a table of a few hundred thousand
-// texts costs two allocations, not one per text.
+// The items' plain texts are kept back to back in one block, each behind its length in the
+// layout of a cell's text: a table of a few hundred thousand texts costs two allocations, not
+// one per text, and the cells of a loaded sheet borrow their texts from the block.
 class SharedStringTable {
  public:
-  size_t Size() const { return ends_.size(); }
+  size_t Size() const { return starts_.size(); }
   std::string_view Text(size_t index) const {
-    size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(blob_).substr(begin, ends_[index] - begin);
+    const char* record = Record(index);
+    uint32_t length;
+    std::memcpy(&length, record, sizeof length);
+    return std::string_view(record + sizeof length, length);
   }
+  // The item as a cell's text record (excel::Cell::SetBorrowedText), alive while Records() is.
+  const char* Record(size_t index) const { return records_->data() + starts_[index]; }
+  // The block every record lies in; it no longer changes once the table is read.
+  std::shared_ptr<const std::string> Records() const { return records_; }
   void Add(std::string_view text) {
-    blob_ += text;
-    ends_.push_back(blob_.size());
+    starts_.push_back(records_->size());
+    uint32_t length = static_cast<uint32_t>(text.size());
+    records_->append(reinterpret_cast<const char*>(&length), sizeof length);
+    records_->append(text);
   }
-  void Reserve(size_t items) { ends_.reserve(items); }
+  void Reserve(size_t items) { starts_.reserve(items); }
+  // Room for the records of a part of `part_bytes` (they never take more than their markup):
+  // the block is then filled in place rather than moved to twice its size again and again.
+  void ReserveBytes(size_t part_bytes) { records_->reserve(part_bytes); }
 
   std::unordered_map<uint32_t, std::string> rich_markup;  // item -> inner markup of a rich item
 
  private:
-  std::string blob_;
-  std::vector<size_t> ends_;
+  std::shared_ptr<std::string> records_ = std::make_shared<std::string>();
+  std::vector<size_t> starts_;
 };
 
 // Reads the shared strings part. Throws PartError.

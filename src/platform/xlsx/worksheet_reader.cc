@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <span>
 
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
@@ -13,6 +12,7 @@
 #include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/formula_text.h"
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/sheet_data_scanner.h"
 #include "platform/xlsx/worksheet_part.h"
 #include "platform/xlsx/xlsx_error.h"
 #include "platform/xlsx/xml_node.h"
@@ -65,30 +65,34 @@ bool ParseIsoDate(std::string_view text, double* serial) {
   return true;
 }
 
-// A number of the plain decimal form most cells hold ("-12.375"), read exactly: at most 15
-// significant digits make an integer that a double holds exactly, and one division by an
-// exact power of ten rounds correctly. False for anything else (exponents, long fractions),
-// which from_chars reads.
+// A number of the plain decimal form most cells hold ("-12.375"), read exactly: its digits
+// make an integer of at most 2^53, which a double holds exactly, and one division by an exact
+// power of ten (at most 10^22) rounds correctly. False for anything else (exponents, longer
+// mantissas), which from_chars reads.
 bool ParsePlainDecimal(const char* p, const char* end, double* out) {
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   bool negative = p < end && *p == '-';
   if (negative) ++p;
+  const char* start = p;
   uint64_t mantissa = 0;
-  int digits = 0, fraction = -1;
-  for (; p < end; ++p) {
-    unsigned digit = static_cast<unsigned char>(*p) - '0';
-    if (digit < 10) {
+  auto digits = [&] {
+    for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p) {
       mantissa = mantissa * 10 + digit;
-      ++digits;
-      if (fraction >= 0) ++fraction;
-    } else if (*p == '.' && fraction < 0) {
-      fraction = 0;
-    } else {
-      return false;
     }
+  };
+  digits();
+  ptrdiff_t count = p - start;
+  ptrdiff_t fraction = 0;
+  if (p < end && *p == '.') {
+    const char* point = p++;
+    digits();
+    fraction = p - point - 1;
+    if (fraction == 0) return false;
+    count += fraction;
   }
-  if (digits == 0 || digits > 15 || fraction == 0) return false;
+  if (p != end || count == 0 || count > 19 || mantissa > (uint64_t{1} << 53)) return false;
   double value = static_cast<double>(mantissa);
   if (fraction > 0) value /= kPowers[fraction];
   *out = negative ? -value : value;
@@ -149,15 +153,11 @@ struct CellInProgress {
   std::string inline_text;
   std::string prefix;  // "x:" for "x:c"
   CellFileData data;
+  bool clean = false;  // every string above is empty
 
   void Reset(std::string_view element_name) {
-    row = column = 0;
-    style = 0;
-    type = CellType::Number;
-    type_text = {};
-    has_value = has_formula = recording = needs_data = shared_ref = in_phonetic = false;
-    shared_index = -1;
-    collecting = Collect::None;
+    ResetScalars();
+    clean = false;  // the events fill the strings
     value.clear();
     formula.clear();
     inline_text.clear();
@@ -166,111 +166,40 @@ struct CellInProgress {
     } else {
       prefix.assign(element_name.substr(0, element_name.size() - 1));
     }
+    ClearData();
+  }
+
+  // For a cell of the plain shape, which leaves every string empty unless its shared text is
+  // rich (`clean` false after that): they are cleared only when the cell before used them.
+  void ResetPlain() {
+    ResetScalars();
+    if (!clean) {
+      value.clear();
+      formula.clear();
+      inline_text.clear();
+      prefix.clear();
+      ClearData();
+      clean = true;
+    }
+  }
+
+  void ResetScalars() {
+    row = column = 0;
+    style = 0;
+    type = CellType::Number;
+    type_text = {};
+    has_value = has_formula = recording = needs_data = shared_ref = in_phonetic = false;
+    shared_index = -1;
+    collecting = Collect::None;
+  }
+
+  void ClearData() {
     data.attributes.clear();
     data.type.clear();
     data.inner.clear();
     data.rich.clear();
     data.shared_group = -1;
   }
-};
-
-// Bytes that end a run of an attribute value or a value text in the simple cell shape.
-enum : uint8_t { kEndsAttribute = 1, kEndsText = 2 };
-struct SimpleCellBytes {
-  uint8_t table[256] = {};
-  constexpr SimpleCellBytes() {
-    for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'})
-      table[static_cast<unsigned char>(c)] |= kEndsAttribute;
-    for (char c : {'<', '&', '\r'}) table[static_cast<unsigned char>(c)] |= kEndsText;
-  }
-};
-constexpr SimpleCellBytes kSimpleCellBytes;
-
-inline bool Ends(char c, uint8_t what) {
-  return kSimpleCellBytes.table[static_cast<unsigned char>(c)] & what;
-}
-
-// The one shape most cells have, read straight from the bytes: <c r=".." s=".." t="..">
-// with <v>plain text</v> or nothing inside. `Next` hands out its attributes and its value.
-class SimpleCellScanner {
- public:
-  struct Attribute {
-    std::string_view key;
-    std::string_view value;
-  };
-  // Scans the element at `begin` (its "<"); false when it is not of the simple shape or is
-  // cut off by `end`, in which case the ordinary events read it.
-  bool Scan(const char* begin, const char* end) {
-    const char* p = begin;
-    if (end - p < 4 || p[1] != 'c' || p[2] != ' ') return false;
-    p += 3;
-    count_ = 0;
-    for (;;) {
-      while (p < end && *p == ' ') ++p;
-      if (p >= end) return false;
-      if (*p == '>' || *p == '/') break;
-      if (p[-1] != ' ' || count_ == kMaxAttributes) return false;
-      const char* key = p;
-      while (p < end && *p >= 'a' && *p <= 'z') ++p;
-      if (p == key || p >= end || *p != '=' || p + 1 >= end) return false;
-      std::string_view name(key, static_cast<size_t>(p - key));
-      char quote = p[1];
-      if (quote != '"' && quote != '\'') return false;
-      const char* value = p + 2;
-      p = value;
-      for (;;) {
-        while (p < end && !Ends(*p, kEndsAttribute)) ++p;
-        if (p >= end || (*p != '"' && *p != '\'')) return false;
-        if (*p == quote) break;
-        ++p;  // the other quote, which a value may hold
-      }
-      for (int i = 0; i < count_; ++i) {
-        if (attributes_[i].key == name) return false;  // a duplicate: the reader refuses it
-      }
-      attributes_[count_++] = {name, std::string_view(value, static_cast<size_t>(p - value))};
-      ++p;
-    }
-    if (*p == '/') {
-      if (p + 1 >= end || p[1] != '>') return false;
-      has_value_ = false;
-      length_ = static_cast<size_t>(p + 2 - begin);
-      return true;
-    }
-    ++p;  // past ">"
-    if (Follows(p, end, "</c>")) {
-      has_value_ = false;
-      length_ = static_cast<size_t>(p + 4 - begin);
-      return true;
-    }
-    if (!Follows(p, end, "<v>")) return false;
-    p += 3;
-    const char* text = p;
-    while (p < end && !Ends(*p, kEndsText)) ++p;
-    if (p >= end || *p != '<' || !Follows(p, end, "</v></c>")) return false;
-    has_value_ = true;
-    value_ = std::string_view(text, static_cast<size_t>(p - text));
-    length_ = static_cast<size_t>(p + 8 - begin);
-    return true;
-  }
-
-  std::span<const Attribute> Attributes() const {
-    return {attributes_, static_cast<size_t>(count_)};
-  }
-  bool HasValue() const { return has_value_; }
-  std::string_view Value() const { return value_; }
-  size_t Length() const { return length_; }
-
- private:
-  template <size_t N>
-  static bool Follows(const char* p, const char* end, const char (&text)[N]) {
-    return end - p >= static_cast<ptrdiff_t>(N - 1) && std::memcmp(p, text, N - 1) == 0;
-  }
-  static constexpr int kMaxAttributes = 3;
-  Attribute attributes_[kMaxAttributes];
-  int count_ = 0;
-  bool has_value_ = false;
-  std::string_view value_;
-  size_t length_ = 0;
 };
 
 class WorksheetHandler : public XmlHandler {
@@ -284,25 +213,23 @@ class WorksheetHandler : public XmlHandler {
         state_(state),
         tree_(part) {}
 
-  // Cells of the simple shape skip the events: read, placed and stored in one go.
+  // Rows and cells of the plain shape skip the events: read, placed and stored in one go. A
+  // row is scanned whole before any of it is stored, so that one of another shape goes to the
+  // events from its start.
   size_t WholeElement(const char* begin, const char* end) override {
-    if (!in_row_ || depth_ != 3 || !scanner_.Scan(begin, end)) return 0;
-    cell_.Reset("c");
-    bool has_ref = false;
-    for (const auto& attribute : scanner_.Attributes()) {
-      if (attribute.key.size() != 1 ||
-          (attribute.key[0] != 'r' && attribute.key[0] != 's' && attribute.key[0] != 't')) {
-        return 0;
-      }
+    if (in_row_) {
+      if (depth_ != 3) return 0;
+      size_t length = ScanCell(begin, end, &scanned_cell_);
+      if (length != 0) StoreScanned(scanned_cell_);
+      return length;
     }
-    for (const auto& attribute : scanner_.Attributes()) {
-      has_ref |= ReadCellAttribute(attribute.key, attribute.value);
-    }
-    if (cell_.recording) return 0;  // inline text or an ISO date: the events keep its markup
-    PlaceCell(has_ref);
-    cell_.has_value = scanner_.HasValue();
-    StoreCell(scanner_.Value());
-    return scanner_.Length();
+    if (!in_sheet_data_ || depth_ != 2) return 0;
+    size_t length = ScanRow(begin, end, &scanned_row_);
+    if (length == 0) return 0;
+    BeginRow(scanned_row_.row, scanned_row_.spans_first, scanned_row_.spans_last, {});
+    for (const ScannedCell& cell : scanned_row_.cells) StoreScanned(cell);
+    in_row_ = false;
+    return length;
   }
 
   void StartElement(std::string_view name, const char** attributes) override {
@@ -394,8 +321,7 @@ class WorksheetHandler : public XmlHandler {
   [[noreturn]] void Fail(const std::string& reason) { throw PartError(part_, reason); }
 
   void RowStart(const char** attributes) {
-    in_row_ = true;
-    int row = last_row_ + 1;
+    int row = 0, spans_first = 0, spans_last = 0;
     std::string extra;
     for (const char** a = attributes; *a != nullptr; a += 2) {
       std::string_view key = a[0];
@@ -410,17 +336,22 @@ class WorksheetHandler : public XmlHandler {
       } else if (key == "spans") {
         const char* colon = std::strchr(a[1], ':');
         if (colon != nullptr) {
-          int first = std::atoi(a[1]);
-          int last = std::atoi(colon + 1);
-          if (first >= 1 && last >= first && last <= excel::kMaxColumns) {
-            reserve_ = last - first + 1;
-          }
+          spans_first = std::atoi(a[1]);
+          spans_last = std::atoi(colon + 1);
         }
       } else {
         XmlWriter writer(&extra);
         writer.Attr(a[0], a[1]);
       }
     }
+    BeginRow(row, spans_first, spans_last, std::move(extra));
+  }
+
+  // A row starts: `row` is its r attribute (0 for none), the spans its hint of the columns it
+  // fills, `extra` its other attributes as markup.
+  void BeginRow(int r, int spans_first, int spans_last, std::string extra) {
+    in_row_ = true;
+    int row = r != 0 ? r : last_row_ + 1;
     if (row > excel::kMaxRows) {
       Fail("row " + std::to_string(row) + " lies outside the sheet (rows 1 to " +
            std::to_string(excel::kMaxRows) + ")");
@@ -430,11 +361,31 @@ class WorksheetHandler : public XmlHandler {
     last_column_ = 0;
     // Rows are filled left to right: room for the cells the spans hint names, or else for as
     // many as the previous row had, saves regrowing every row.
-    if (reserve_ == 0) reserve_ = cells_in_row_;
-    if (reserve_ > 0) store_.ReserveRow(row, reserve_);
-    reserve_ = 0;
+    int reserve = cells_in_row_;
+    if (spans_first >= 1 && spans_last >= spans_first && spans_last <= excel::kMaxColumns) {
+      reserve = spans_last - spans_first + 1;
+    }
+    if (reserve > 0) store_.ReserveRow(row, reserve);
     cells_in_row_ = 0;
     if (!extra.empty()) state_.row_attributes.emplace_back(row, std::move(extra));
+  }
+
+  // Stores a cell of the plain shape, as the events would have.
+  void StoreScanned(const ScannedCell& scanned) {
+    cell_.ResetPlain();
+    bool has_ref = scanned.row != 0;
+    if (has_ref) {
+      cell_.row = scanned.row;
+      cell_.column = scanned.column;
+    }
+    cell_.style = StyleOf(scanned.xf);
+    cell_.type = scanned.type == 's'   ? CellType::Shared
+                 : scanned.type == 'b' ? CellType::Boolean
+                                       : CellType::Number;
+    PlaceCell(has_ref);
+    cell_.has_value = scanned.has_value;
+    StoreCell(scanned.value);
+    if (cell_.needs_data) cell_.clean = false;
   }
 
   void CellStart(std::string_view name, const char** attributes) {
@@ -515,6 +466,13 @@ class WorksheetHandler : public XmlHandler {
 
   uint32_t StyleOf(int xf) {
     if (xf == 0) return 0;
+    if (xf == last_xf_) return last_style_;
+    last_xf_ = xf;
+    last_style_ = MapStyle(xf);
+    return last_style_;
+  }
+
+  uint32_t MapStyle(int xf) {
     auto found = context_.style_of_xf.find(xf);
     if (found != context_.style_of_xf.end()) return found->second;
     excel::CellStyle style;
@@ -681,8 +639,12 @@ class WorksheetHandler : public XmlHandler {
       Fail("cell " + CellName(cell_.row, cell_.column) + " refers to shared text \"" +
            std::string(value.substr(0, 40)) + "\", which does not exist");
     }
-    AddText(cell, texts.Text(static_cast<size_t>(index)));
-    if (state_.shared_texts.empty()) state_.shared_texts.resize(texts.Size());
+    CountText(texts.Text(static_cast<size_t>(index)).size());
+    cell.SetBorrowedText(texts.Record(static_cast<size_t>(index)));
+    if (state_.shared_texts.empty()) {
+      state_.shared_texts.resize(texts.Size());
+      store_.KeepAlive(texts.Records());
+    }
     state_.shared_texts[static_cast<size_t>(index)] = true;
     ++state_.shared_text_cells;
     if (!texts.rich_markup.empty()) {
@@ -847,14 +809,16 @@ class WorksheetHandler : public XmlHandler {
   int row_ = 0;
   int last_row_ = 0;
   int last_column_ = 0;
-  int reserve_ = 0;
   int cells_in_row_ = 0;
   int previous_row_ = 0;
   int previous_column_ = 0;
   int cells_out_of_order_ = 0;
   static constexpr int kMaxCellsOutOfOrder = 1 << 16;
   CellInProgress cell_;
-  SimpleCellScanner scanner_;
+  ScannedCell scanned_cell_;
+  int last_xf_ = 0;  // the cell format met last and its model style: cells run in columns
+  uint32_t last_style_ = 0;
+  ScannedRow scanned_row_;
   std::map<int, SharedFormula> shared_formulas_;
 };
 

@@ -106,7 +106,10 @@ TEST(XmlReaders, AgreeOnEveryCorpusPart) {
       SCOPED_TRACE(file + " " + name);
       std::string document = package.Read(name);
       std::string expected = Events<XmlReader>(document, document.size() + 1);
-      EXPECT_EQ(Events<FastXmlReader>(document, 4093), expected);
+      // Chunks smaller and larger than the start of a chunk that completes an element the
+      // last one cut, so that parts are parsed both from the buffer and where they lie.
+      for (size_t chunk : {size_t{4093}, size_t{5003}, size_t{1} << 16})
+        EXPECT_EQ(Events<FastXmlReader>(document, chunk), expected) << "chunk " << chunk;
       ++parts;
     }
   }

@@ -1,0 +1,217 @@
+// SheetDataScanner: plain rows and cells read byte by byte, each step checking for exactly the
+// byte the plain shape has there and giving up at the first other one.
+#include "platform/xlsx/sheet_data_scanner.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/excel/a1.h"
+
+namespace platform::xlsx {
+namespace {
+
+template <size_t N>
+bool Follows(const char* p, const char* end, const char (&text)[N]) {
+  return end - p >= static_cast<ptrdiff_t>(N - 1) && std::memcmp(p, text, N - 1) == 0;
+}
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Bytes that end a <v> text of the plain shape: its end tag, or what the events would decode.
+struct TextStops {
+  bool stops[256] = {};
+  constexpr TextStops() {
+    for (char c : {'<', '&', '\r'}) stops[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr TextStops kTextStops;
+
+// The first text stop in [p, end), or `end`: eight bytes at a time, since every cell has a
+// value to run over. In each word the lowest byte flagged equal to a stop is exact (the
+// borrow that may flag a false one only runs upwards from a true one).
+const char* FindTextStop(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto equal = [](uint64_t word, unsigned char c) {
+      uint64_t v = word ^ (kOnes * c);
+      return (v - kOnes) & ~v & kHighs;
+    };
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      uint64_t hits = equal(word, '<') | equal(word, '&') | equal(word, '\r');
+      if (hits != 0) return p + (std::countr_zero(hits) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && !kTextStops.stops[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
+// The r attribute of the row a cell lies in, as written and as read: a cell's reference most
+// often ends in these very digits, which then need no reading.
+struct RowDigits {
+  std::string_view text;
+  int row = 0;
+};
+
+// Digits from `p`, at most `max_digits` of them and at least one, into *value; where they end,
+// or nullptr.
+const char* ScanNumber(const char* p, const char* end, int max_digits, long* value) {
+  const char* start = p;
+  long n = 0;
+  while (p < end && IsDigit(*p)) n = n * 10 + (*p++ - '0');
+  if (p == start || p - start > max_digits) return nullptr;
+  *value = n;
+  return p;
+}
+
+// "B3": one to three capital letters and a row without leading zero, inside the sheet; where
+// it ends, or nullptr for any other form (the events judge those).
+const char* ScanReference(const char* p, const char* end, const RowDigits& row_digits,
+                          ScannedCell* cell) {
+  const char* start = p;
+  int column = 0;
+  while (p < end && *p >= 'A' && *p <= 'Z') column = column * 26 + (*p++ - 'A' + 1);
+  if (p == start || p - start > 3 || column > excel::kMaxColumns || p >= end || *p == '0') {
+    return nullptr;
+  }
+  cell->column = column;
+  size_t n = row_digits.text.size();
+  if (n != 0 && static_cast<size_t>(end - p) > n && !IsDigit(p[n])) {
+    size_t i = 0;
+    while (i < n && p[i] == row_digits.text[i]) ++i;
+    if (i == n) {
+      cell->row = row_digits.row;
+      return p + n;
+    }
+  }
+  long row = 0;
+  p = ScanNumber(p, end, 7, &row);
+  if (p == nullptr || row > excel::kMaxRows) return nullptr;
+  cell->row = static_cast<int>(row);
+  return p;
+}
+
+const char* ScanStyle(const char* p, const char* end, ScannedCell* cell) {
+  long xf = 0;
+  p = ScanNumber(p, end, 9, &xf);
+  if (p == nullptr || xf > 0xFFFFFF) return nullptr;
+  cell->xf = static_cast<int>(xf);
+  return p;
+}
+
+const char* ScanType(const char* p, const char* end, ScannedCell* cell) {
+  if (p >= end || (*p != 'n' && *p != 's' && *p != 'b')) return nullptr;
+  cell->type = *p;
+  return p + 1;
+}
+
+// Runs the attributes of a start tag from `p` (just past its name) to its ">" or "/>": spaces
+// before each, lower-case keys, "=" with no space around it. Each goes to scan(key, value
+// start), which returns where the value ends or nullptr. Returns where the ">" or "/" is, or
+// nullptr for any other shape.
+template <typename Scan>
+const char* ScanAttributes(const char* p, const char* end, Scan scan) {
+  for (;;) {
+    if (p >= end) return nullptr;
+    if (*p != ' ') return *p == '>' || *p == '/' ? p : nullptr;
+    while (p < end && *p == ' ') ++p;
+    if (p >= end) return nullptr;
+    if (*p == '>' || *p == '/') return p;
+    const char* equals = p;
+    while (equals < end && *equals >= 'a' && *equals <= 'z') ++equals;
+    if (equals == p || end - equals < 3 || equals[0] != '=' ||
+        (equals[1] != '"' && equals[1] != '\'')) {
+      return nullptr;
+    }
+    char quote = equals[1];
+    const char* value_end = scan(std::string_view(p, static_cast<size_t>(equals - p)), equals + 2);
+    if (value_end == nullptr || value_end >= end || *value_end != quote) return nullptr;
+    p = value_end + 1;
+  }
+}
+
+size_t ScanCellIn(const char* begin, const char* end, const RowDigits& row_digits,
+                  ScannedCell* cell) {
+  if (end - begin < 3 || begin[0] != '<' || begin[1] != 'c') return 0;
+  *cell = ScannedCell{};
+  const char* p = begin + 2;
+  // The attributes, tighter than ScanAttributes for the most frequent element: one space
+  // before each, a one-letter key. A duplicate is the events' to refuse.
+  unsigned seen = 0;
+  while (p < end && *p == ' ') {
+    if (end - p < 5 || p[2] != '=' || (p[3] != '"' && p[3] != '\'')) return 0;
+    char key = p[1];
+    char quote = p[3];
+    unsigned bit = key == 'r' ? 1 : key == 's' ? 2 : key == 't' ? 4 : 0;
+    if (bit == 0 || (seen & bit) != 0) return 0;
+    seen |= bit;
+    p = bit == 1   ? ScanReference(p + 4, end, row_digits, cell)
+        : bit == 2 ? ScanStyle(p + 4, end, cell)
+                   : ScanType(p + 4, end, cell);
+    if (p == nullptr || p >= end || *p != quote) return 0;
+    ++p;
+  }
+  if (p >= end) return 0;
+  if (*p == '/') return Follows(p, end, "/>") ? static_cast<size_t>(p + 2 - begin) : 0;
+  if (*p != '>') return 0;
+  ++p;
+  if (Follows(p, end, "</c>")) return static_cast<size_t>(p + 4 - begin);
+  if (!Follows(p, end, "<v>")) return 0;
+  p += 3;
+  const char* text = p;
+  p = FindTextStop(p, end);
+  if (!Follows(p, end, "</v></c>")) return 0;
+  cell->has_value = true;
+  cell->value = std::string_view(text, static_cast<size_t>(p - text));
+  return static_cast<size_t>(p + 8 - begin);
+}
+
+}  // namespace
+
+size_t ScanCell(const char* begin, const char* end, ScannedCell* cell) {
+  return ScanCellIn(begin, end, RowDigits{}, cell);
+}
+
+size_t ScanRow(const char* begin, const char* end, ScannedRow* row) {
+  if (!Follows(begin, end, "<row")) return 0;
+  row->row = row->spans_first = row->spans_last = 0;
+  row->cells.clear();
+  unsigned seen = 0;
+  RowDigits row_digits;
+  const char* p = ScanAttributes(begin + 4, end, [&](std::string_view key, const char* value) {
+    long first = 0, last = 0;
+    if (key == "r" && (seen & 1) == 0 && value < end && *value != '0') {
+      seen |= 1;
+      const char* digits = value;
+      value = ScanNumber(value, end, 7, &first);
+      if (value == nullptr || first > excel::kMaxRows) return static_cast<const char*>(nullptr);
+      row->row = static_cast<int>(first);
+      row_digits = {std::string_view(digits, static_cast<size_t>(value - digits)), row->row};
+      return value;
+    }
+    if (key != "spans" || (seen & 2) != 0) return static_cast<const char*>(nullptr);
+    seen |= 2;
+    value = ScanNumber(value, end, 5, &first);
+    if (value == nullptr || value >= end || *value != ':') return static_cast<const char*>(nullptr);
+    value = ScanNumber(value + 1, end, 5, &last);
+    row->spans_first = static_cast<int>(first);
+    row->spans_last = static_cast<int>(last);
+    return value;
+  });
+  if (p == nullptr || *p != '>') return 0;  // an empty row (<row/>) is left to the events
+  ++p;
+  for (;;) {
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')) ++p;
+    if (Follows(p, end, "</row>")) return static_cast<size_t>(p + 6 - begin);
+    if (end - p < 3 || p[0] != '<' || p[1] != 'c') return 0;
+    size_t length = ScanCellIn(p, end, row_digits, &row->cells.emplace_back());
+    if (length == 0) return 0;
+    p += length;
+  }
+}
+
+}  // namespace platform::xlsx

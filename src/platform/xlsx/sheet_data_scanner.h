@@ -1,0 +1,42 @@
+// SheetDataScanner: the one shape most rows and cells of a worksheet have, read straight from
+// the bytes with no XML events and no side effects; anything else is left to the events.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace platform::xlsx {
+
+// A cell of the plain shape: <c r="B3" s="4" t="s"><v>12</v></c>, each attribute optional, in
+// any order and behind one space (t only "n", "s" or "b"), or the same with no value
+// (<c .../> or <c ...></c>).
+struct ScannedCell {
+  int row = 0;      // 0 when the cell has no reference
+  int column = 0;   // 0 when the cell has no reference
+  int xf = 0;       // the s attribute (0 when absent)
+  char type = 'n';  // the t attribute's one letter: 'n' (also when absent), 's' or 'b'
+  bool has_value = false;
+  std::string_view value;  // the <v> text as written: it holds no reference and no "\r"
+};
+
+// A row of the plain shape: <row r="3" spans="1:10"> (each attribute optional) holding only
+// plain cells, with nothing but white space between them, up to its </row>.
+struct ScannedRow {
+  int row = 0;  // 0 when the row has no r attribute
+  int spans_first = 0;
+  int spans_last = 0;  // both 0 when the row has no spans attribute
+  std::vector<ScannedCell> cells;
+};
+
+// The length of the plain cell element starting at `begin` (its "<") within [begin, end), its
+// parts in *cell; 0 when the element is of another shape or cut off by `end`. Every accepted
+// reference and style index is well-formed and inside the sheet's bounds: what the events
+// would refuse, the scanner leaves to them.
+size_t ScanCell(const char* begin, const char* end, ScannedCell* cell);
+
+// The same for a whole row: its length, its attributes and cells in *row; 0 when the row or
+// one of its cells is of another shape or the row is cut off by `end`.
+size_t ScanRow(const char* begin, const char* end, ScannedRow* row);
+
+}  // namespace platform::xlsx
