@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Refresh benchmark: `lumora refresh` on a workbook whose tables group a 100,000-row sheet into
 # 1,000 rows and copy it whole (100,000 x 10), load to save, beside openpyxl + sqlite3 doing
-# the same work. Prints seconds, peak memory and the ratio (target: at least 10x faster).
+# the same work. Prints seconds, peak memory and the ratio (targets: at least 25x faster, a peak
+# of at most 200 MB).
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,4 +23,5 @@ print("check: Итоги rows %d, Копия rows %d" % (wb["Итоги"].max_ro
 PY
 echo "lumora refresh        : ${ours} s, peak ${ours_kb} KB"
 echo "openpyxl + sqlite3    : ${peer} s, peak ${peer_kb} KB"
-awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio: lumora is %.1fx faster end to end (target >= 10x)\n", b / a }'
+awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio: lumora is %.1fx faster end to end (target >= 25x)\n", b / a }'
+awk -v k="$ours_kb" 'BEGIN { printf "peak: lumora %.0f MB (target <= 200 MB)\n", k / 1024 }'

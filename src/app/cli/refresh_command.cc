@@ -12,8 +12,10 @@
 #include "lumora/config/config_layout.h"
 #include "lumora/config/query_settings.h"
 #include "lumora/config/table_settings.h"
+#include "lumora/data/ado.h"
 #include "lumora/host/refresh_commands.h"
 #include "lumora/output/refresh_table.h"
+#include "platform/adodb/workbook/file_cache.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/host_error.h"
 #include "platform/excel/names.h"
@@ -183,6 +185,10 @@ int RunRefresh(const RefreshOptions& options) {
     console.Error(summary + "; not saved: the workbook is unchanged (--keep-partial saves anyway)");
     return kExitFailed;
   }
+  // The queries are over: the last one's records and the query databases kept for reuse are
+  // released before the save needs their memory.
+  lumora::data::ReleaseSharedAdo();
+  platform::adodb::ClearWorkbookCache();
   const std::string target = options.output.empty() ? session.Path() : options.output;
   console.Progress("saving " + target);
   const bool saved = session.Save(target);

@@ -127,6 +127,9 @@ std::string PackageWriter::Finish() {
     throw PartError("", "cannot write the zip archive: " + text);
   }
   archive_ = nullptr;
+  // The parts are in the archive now: their memory goes before the archive's bytes are copied.
+  contents_.clear();
+  precompressed_.clear();
   std::string out;
   if (zip_source_open(buffer_) != 0) throw PartError("", "cannot read back the zip archive");
   zip_stat_t st;

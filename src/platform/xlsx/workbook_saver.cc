@@ -163,13 +163,16 @@ class Saver {
         // Its part goes over as the loaded file's compressed entry, with the original order.
         context.raw_formula_cells += sheet_state->formula_cells;
       } else {
-        std::string markup = WriteWorksheet(context, sheet, sheet_state);
-        if (markup.size() >= kParallelDeflateBytes) {
-          // Compressed now, so that only one large sheet's markup is held at a time.
-          deflated_[Lower(part)] = DeflateInParallel(markup, options_.compression_level);
-          markup = std::string();
+        // A large sheet is compressed as it is written: only a few blocks of its markup are
+        // held at a time.
+        DeflateStream stream(options_.compression_level, options_.deflate_faults);
+        WriteWorksheet(context, sheet, sheet_state, stream);
+        if (stream.Deflating()) {
+          deflated_[Lower(part)] = stream.Finish();
+          parts_.emplace_back(part, std::string());
+        } else {
+          parts_.emplace_back(part, stream.TakeBytes());
         }
-        parts_.emplace_back(part, std::move(markup));
       }
       sheet_index[&sheet] = static_cast<int>(sheet_elements.size());
       if (sheet_state != nullptr)

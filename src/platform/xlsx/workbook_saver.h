@@ -12,13 +12,15 @@
 
 #include "platform/excel/workbook.h"
 #include "platform/xlsx/atomic_file.h"
+#include "platform/xlsx/parallel_deflate.h"
 
 namespace platform::xlsx {
 
 struct SaveOptions {
   // zlib level for the parts written anew; 1 trades a slightly larger file for speed.
   int compression_level = 1;
-  const FileFaults* faults = nullptr;  // tests only
+  const FileFaults* faults = nullptr;             // tests only
+  const DeflateFaults* deflate_faults = nullptr;  // tests only
 };
 
 // Saves atomically: the file at `path` is replaced only when the new one is completely on disk;

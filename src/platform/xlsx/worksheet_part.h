@@ -10,6 +10,7 @@
 #include "platform/excel/style.h"
 #include "platform/excel/worksheet.h"
 #include "platform/xlsx/file_state.h"
+#include "platform/xlsx/parallel_deflate.h"
 #include "platform/xlsx/shared_strings.h"
 #include "platform/xlsx/styles.h"
 
@@ -53,8 +54,10 @@ struct SheetSaveContext {
   std::vector<int> xf_of_style[2];
 };
 
-// Writes the sheet. `state` is nullptr for a sheet the program added.
-std::string WriteWorksheet(SheetSaveContext& context, const excel::Worksheet& sheet,
-                           const SheetState* state);
+// Writes the sheet's markup into `out` as it goes (flushing it row by row, so that a large
+// sheet is compressed while it is written rather than held whole). `state` is nullptr for a
+// sheet the program added. Throws std::bad_alloc when compressing fails.
+void WriteWorksheet(SheetSaveContext& context, const excel::Worksheet& sheet,
+                    const SheetState* state, DeflateStream& out);
 
 }  // namespace platform::xlsx

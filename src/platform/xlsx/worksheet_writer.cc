@@ -11,6 +11,7 @@
 #include "platform/xlsx/cell_file_data.h"
 #include "platform/xlsx/cell_reference.h"
 #include "platform/xlsx/formula_text.h"
+#include "platform/xlsx/parallel_deflate.h"
 #include "platform/xlsx/worksheet_part.h"
 #include "platform/xlsx/xml_writer.h"
 
@@ -71,13 +72,14 @@ int Rank(std::string_view local) {
 class SheetWriter {
  public:
   SheetWriter(SheetSaveContext& context, const excel::Worksheet& sheet, const SheetState* state,
-              std::string& out)
+              DeflateStream& stream)
       : context_(context),
         sheet_(sheet),
         state_(state),
         store_(sheet.Store()),
-        out_(out),
-        w_(&out) {}
+        stream_(stream),
+        out_(stream.Buffer()),
+        w_(&out_) {}
 
   void Write() {
     w_.Declaration();
@@ -300,6 +302,7 @@ class SheetWriter {
       out_ += "mergeCell ref=\"";
       out_ += excel::RelativeAddress(area);
       out_ += "\"/>";
+      stream_.Flush();
     }
     w_.Close(Name("mergeCells"));
   }
@@ -433,6 +436,7 @@ class SheetWriter {
     out_ += "</";
     out_ += prefix_;
     out_ += "row>";
+    stream_.Flush();
   }
 
   void WriteCells(const XmlNode* placeholder) {
@@ -581,7 +585,8 @@ class SheetWriter {
   const excel::Worksheet& sheet_;
   const SheetState* state_;
   const excel::CellStore& store_;
-  std::string& out_;
+  DeflateStream& stream_;
+  std::string& out_;  // the stream's buffer
   XmlWriter w_;
   std::string prefix_;
   std::set<int> broken_groups_;
@@ -591,12 +596,12 @@ class SheetWriter {
 
 }  // namespace
 
-std::string WriteWorksheet(SheetSaveContext& context, const excel::Worksheet& sheet,
-                           const SheetState* state) {
-  std::string out;
-  out.reserve(sheet.Store().CellCount() * 40 + 1024);
+void WriteWorksheet(SheetSaveContext& context, const excel::Worksheet& sheet,
+                    const SheetState* state, DeflateStream& out) {
+  // About 40 bytes of markup a cell; a large sheet goes out in blocks, not whole.
+  out.Buffer().reserve(
+      std::min(sheet.Store().CellCount() * 40 + 1024, kParallelDeflateBytes + kDeflateBlockBytes));
   SheetWriter(context, sheet, state, out).Write();
-  return out;
 }
 
 }  // namespace platform::xlsx

@@ -3,6 +3,7 @@
 // model held, shared texts included, and every way of changing a sheet marks it changed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -209,23 +210,27 @@ TEST(PartialSave, FailedSaveLeavesTheOldFile) {
   EXPECT_TRUE(testing::ReadWhole(path) == *bytes);
 }
 
-// A sheet whose markup passes the size at which parts are deflated on two threads: the file
-// is a sound zip (Python's zipfile checks every CRC) and reads back cell for cell; a write
-// failing midway through such a save leaves the old file.
-TEST(PartialSave, LargePartsDeflatedOnTwoThreadsReadBack) {
+// A sheet whose markup passes the size at which parts are compressed in blocks on two threads
+// while they are written: the file is a sound zip (Python's zipfile checks every CRC) and reads
+// back cell for cell, texts that need escaping included; a compression or write failure midway
+// through such a save (the first block, one in the middle, the last) leaves the old file.
+TEST(PartialSave, LargePartsStreamedOnTwoThreadsReadBack) {
   testing::TempFolder folder("partial-large");
   excel::Application app;
   excel::Workbook& book = app.GetWorkbooks().Add();
   excel::CellStore& store = book.ActiveSheet()->Store();
+  const std::string texts[] = {"строка", "a\x01b\rc", "_x0041_ <&> \"q\"", "  blanks  "};
   for (int row = 1; row <= 60000; ++row) {
     for (int column = 1; column <= 4; ++column) {
       store.Upsert(row, column).SetNumber(row * 10.0 + column + 0.25);
     }
+    store.Upsert(row, 5).SetText(texts[row % 4] + std::to_string(row % 7000));
   }
   std::string path = folder.File("large.xlsx");
   SaveWorkbook(book, path);
   std::string first = testing::ReadWhole(path);
-  ASSERT_GE(PartOf(first, "xl/worksheets/sheet1.xml").size(), kParallelDeflateBytes);
+  ASSERT_GE(PartOf(first, "xl/worksheets/sheet1.xml").size(),
+            kParallelDeflateBytes + 4 * kDeflateBlockBytes);
   std::string check =
       "/usr/bin/python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() "
       "is not None)' " +
@@ -235,6 +240,25 @@ TEST(PartialSave, LargePartsDeflatedOnTwoThreadsReadBack) {
   EXPECT_EQ(testing::Snapshot(*reloaded), testing::Snapshot(book));
 
   store.Upsert(1, 1).SetText("changed");
+  std::atomic<size_t> blocks = 0;
+  DeflateFaults counting;
+  counting.fail_block = [&](size_t) {  // called once a block
+    ++blocks;
+    return false;
+  };
+  SaveOptions counted;
+  counted.deflate_faults = &counting;
+  SaveWorkbookToBytes(book, path, counted);
+  ASSERT_GT(blocks, 8u);
+  for (size_t failing : {size_t{0}, size_t{5}, blocks.load() - 1}) {
+    SCOPED_TRACE(failing);
+    DeflateFaults deflate_faults;
+    deflate_faults.fail_block = [failing](size_t block) { return block == failing; };
+    SaveOptions options;
+    options.deflate_faults = &deflate_faults;
+    EXPECT_THROW(SaveWorkbook(book, path, options), XlsxError);
+    EXPECT_TRUE(testing::ReadWhole(path) == first);
+  }
   FileFaults faults;
   faults.fail_write = [](size_t written) { return written > 0; };
   SaveOptions options;
