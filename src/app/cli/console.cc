@@ -14,6 +14,11 @@ class ProgressClearingBuffer : public std::streambuf {
  public:
   ProgressClearingBuffer(Console& console, std::streambuf* inner)
       : console_(console), inner_(inner) {}
+  // A static, destroyed at exit before the standard streams are flushed for the last time:
+  // std::cerr gets its own buffer back, or that flush would call into a destroyed object.
+  ~ProgressClearingBuffer() override {
+    if (std::cerr.rdbuf() == this) std::cerr.rdbuf(inner_);
+  }
 
  protected:
   int overflow(int c) override {

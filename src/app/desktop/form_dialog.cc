@@ -24,9 +24,11 @@ FormDialog::FormDialog(forms::UserForm& form, QWidget* parent)
 }
 
 FormDialog::~FormDialog() {
-  // QDialog's destructor hides the window after the views are gone: the focus leaving a
-  // text box then must not reach them.
+  // QDialog's destructor would hide the window after the views are gone, and the focus
+  // leaving a text box would call into its destroyed view: hidden here, while the views are
+  // alive and, acting, do nothing with it.
   acting_ = true;
+  hide();
 }
 
 void FormDialog::Build(forms::Control& control, ControlView* parent) {
