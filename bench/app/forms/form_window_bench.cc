@@ -1,9 +1,11 @@
-// The configuration form as a window on the 200-table benchmark workbook: opening it (from
-// the activation to a painted window) and each table, query tab and page switch made on the
-// widgets, with the window painted again; beside the same actions on the form's model alone
-// (the user-action surface, no window), in the same process. run.sh runs it under Xvfb when
-// there is one (real X painting), else on the offscreen platform. Median and worst of each,
-// against the targets: 100 ms to open, one 60 Hz frame (16 ms) per switch.
+// The configuration form as a window on the 200-table benchmark workbook, opened over the
+// workbench window as a person opens it (the workbench started as lumora-desktop starts it,
+// its first screen painted and its idle-time warm-up done; then what the menu command runs):
+// opening it (from the activation to a painted window) and each table, query tab and page
+// switch made on the widgets, with the window painted again; beside the same actions on the
+// form's model alone (the user-action surface, no window), in the same process. run.sh runs
+// it under Xvfb when there is one (real X painting), else on the offscreen platform. Median
+// and worst of each, against the targets: 100 ms to open, one 60 Hz frame (16 ms) per switch.
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,7 +26,9 @@
 
 #include "app/desktop/form_dialog.h"
 #include "app/desktop/form_list_model.h"
+#include "app/desktop/form_warm_up.h"
 #include "app/desktop/qt_ui.h"
+#include "app/desktop/start_up.h"
 #include "bench/common/measure.h"
 #include "bench/lumora/editor/bench_book.h"
 #include "lumora/data/ado.h"
@@ -207,10 +211,10 @@ int main(int argc, char** argv) {
   Timings window;
   {
     excel::Application app;
-    app::desktop::QtUi ui(app, nullptr);
-    app.SetUi(&ui);
-    platform::xlsx::LoadWorkbook(path, app);
-    window = TimeWindow(app, ui);
+    auto workbench = app::desktop::StartWorkbench(app, QString::fromStdString(path));
+    // A person opens the form a while after the workbench appeared.
+    app::desktop::WaitForFormDialogsWarm(30000);
+    window = TimeWindow(app, workbench->Ui());
     lumora::data::ReleaseSharedAdo();
   }
   // The model alone runs second, so its figures profit from whatever the window's runs left

@@ -1,11 +1,15 @@
 // The start-up: reading the first workbook beside building the window.
 #include "app/desktop/start_up.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
+#include <functional>
 #include <future>
 
+#include "app/desktop/form_warm_up.h"
 #include "platform/xlsx/styles.h"
 #include "platform/xlsx/workbook_loader.h"
 
@@ -32,6 +36,34 @@ void WarmUpFonts(const QFont& window_font) {
   }
 }
 
+// Runs `then` once, `delay_ms` after the first paint of the widget it watches has begun: the
+// first screen is on its way by then, and a person rarely acts within that time.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget& watched, int delay_ms, std::function<void()> then)
+      : QObject(&watched), delay_ms_(delay_ms), then_(std::move(then)) {
+    watched.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(delay_ms_, watched, then_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  int delay_ms_;
+  std::function<void()> then_;
+};
+
+// After the first screen: the configuration form's first opening costs about as much again
+// as the later ones (font matching, glyphs, the widget classes' first use), paid here instead.
+constexpr int kFormWarmUpDelayMs = 250;
+
 }  // namespace
 
 std::unique_ptr<MainWindow> StartWorkbench(platform::excel::Application& app, const QString& path) {
@@ -51,6 +83,7 @@ std::unique_ptr<MainWindow> StartWorkbench(platform::excel::Application& app, co
   }
   // The add-in connects once the host has started with its workbook, as the host loads it.
   window->ConnectAddIn();
+  new AfterFirstPaint(*window->Grid().viewport(), kFormWarmUpDelayMs, WarmUpFormDialogs);
   return window;
 }
 

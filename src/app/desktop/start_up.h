@@ -14,7 +14,9 @@ namespace app::desktop {
 // window and matches the cell fonts, so the first screen waits for little more than the
 // loader; the window is not painted before the workbook is open, so what the user sees is the
 // same as when the file is read after the window is built. A file that cannot be read gives
-// the message OpenFile gives.
+// the message OpenFile gives. A moment after the first screen is painted, the form dialogs are
+// warmed (WarmUpFormDialogs), so that the configuration form's first opening costs what the
+// later ones cost.
 std::unique_ptr<MainWindow> StartWorkbench(platform::excel::Application& app, const QString& path);
 
 }  // namespace app::desktop

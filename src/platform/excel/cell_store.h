@@ -130,8 +130,16 @@ class CellStore {
   // cell passes through one, so a store that says false holds what was last loaded (a
   // non-const Find that only read counts too: wrongly "changed" costs a save some time,
   // wrongly "unchanged" would lose data).
-  bool Changed() const { return changed_; }
-  void MarkUnchanged() { changed_ = false; }
+  bool Changed() const { return changed_ || changed_before_save_; }
+  // The same since the last MarkUnchanged or MarkSaved: false when the store holds what the
+  // file was last loaded from or saved as.
+  bool ChangedSinceSaved() const { return changed_; }
+  void MarkUnchanged() { changed_ = changed_before_save_ = false; }
+  // The file layer saved the store: Changed still answers as of the load.
+  void MarkSaved() {
+    changed_before_save_ = changed_before_save_ || changed_;
+    changed_ = false;
+  }
 
  private:
   using Row = std::vector<Cell>;
@@ -144,7 +152,8 @@ class CellStore {
   std::vector<Row> rows_;  // rows_[r - 1] holds row r, cells sorted by column
   std::unordered_map<uint64_t, CellExtra> extras_;
   std::vector<std::shared_ptr<const void>> kept_;  // blocks cells borrow text from
-  bool changed_ = false;
+  bool changed_ = false;              // since the last load or save
+  bool changed_before_save_ = false;  // since the load, up to the last save
 };
 
 }  // namespace platform::excel

@@ -299,6 +299,7 @@ Names::LoadedKey Names::KeyOf(const Worksheet* scope, std::string_view local) {
 }
 
 void Names::MarkLoaded() {
+  all_as_loaded_.reset();
   loaded_.clear();
   for (const auto& name : names_)
     loaded_[KeyOf(name->Scope(), name->LocalName())] = name->RefersTo();
@@ -320,12 +321,15 @@ bool Names::AsLoaded(const Worksheet* scope, std::string_view local) const {
 }
 
 bool Names::AllAsLoaded() const {
-  if (names_.size() != loaded_.size()) return false;
-  for (const auto& name : names_) {
-    auto loaded = loaded_.find(KeyOf(name->Scope(), name->LocalName()));
-    if (!LoadedAs(*name, loaded == loaded_.end() ? nullptr : &loaded->second)) return false;
+  if (all_as_loaded_) return *all_as_loaded_;
+  bool as_loaded = names_.size() == loaded_.size();
+  for (size_t i = 0; as_loaded && i < names_.size(); ++i) {
+    const Name& name = *names_[i];
+    auto loaded = loaded_.find(KeyOf(name.Scope(), name.LocalName()));
+    as_loaded = LoadedAs(name, loaded == loaded_.end() ? nullptr : &loaded->second);
   }
-  return true;
+  all_as_loaded_ = as_loaded;
+  return as_loaded;
 }
 
 }  // namespace platform::excel

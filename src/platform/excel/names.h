@@ -85,17 +85,23 @@ class Names {
   // a call scans compact areas of one sheet instead of parsing every reference; the index is
   // rebuilt at the first call after any change of the names or the workbook's sheets.
   std::vector<int> PositionsMeeting(const Range& target) const;
-  // Drops the index; the sheet collection calls it when sheets are added.
-  void Invalidate() { index_.reset(); }
+  // Drops the index and the remembered AllAsLoaded; every change of the names calls it, and
+  // the sheet collection when sheets are added.
+  void Invalidate() {
+    index_.reset();
+    all_as_loaded_.reset();
+  }
 
-  // Records the names as the file layer loaded them (Workbook::MarkLoaded calls it).
+  // Records the names as the file layer loaded or saved them (Workbook::MarkLoaded and
+  // Workbook::MarkSaved call it).
   void MarkLoaded();
   // True when the names of one key (scope and local name, without regard to case) are what
   // was loaded: none then and none now, or one with the same reference text both times. A
   // name whose reference has no sheet follows the active sheet, and so never counts as
   // loaded. Meaningful only while the sheets keep their loaded names (Workbook::SheetsAsLoaded).
   bool AsLoaded(const Worksheet* scope, std::string_view local) const;
-  // True when every name is as loaded and none was added or removed since.
+  // True when every name is as loaded and none was added or removed since. Remembered until
+  // the next change (the editor's table listings ask at every table shown).
   bool AllAsLoaded() const;
 
   // Keeps references right when a sheet is renamed or deleted, or rows are deleted.
@@ -123,6 +129,7 @@ class Names {
   static LoadedKey KeyOf(const Worksheet* scope, std::string_view local);
   bool LoadedAs(const Name& name, const std::string* loaded_refers_to) const;
   std::map<LoadedKey, std::string> loaded_;
+  mutable std::optional<bool> all_as_loaded_;
 };
 
 // True when the text is a name the host accepts (see Names::Add).

@@ -64,6 +64,12 @@ void Workbook::MarkLoaded() {
   loaded_sheets_ = worksheets_.Count();
 }
 
+void Workbook::MarkSaved() {
+  for (const auto& sheet : worksheets_.sheets_) sheet->MarkSaved();
+  names_.MarkLoaded();
+  loaded_sheets_ = worksheets_.Count();
+}
+
 bool Workbook::SheetsAsLoaded() const {
   if (loaded_sheets_ != worksheets_.Count()) return false;
   // The loaded names are distinct, so as many sheets each under its own loaded name are

@@ -76,9 +76,14 @@ class Workbook {
   // The file layer calls this once it has loaded the workbook: every sheet and name as it is
   // now is what the file holds (Worksheet::CellsChangedSinceLoad, Names::AsLoaded).
   void MarkLoaded();
-  // True when the workbook has the sheets it was loaded with, each under its loaded name:
-  // none added, deleted or renamed since (order and visibility do not count). False for a
-  // workbook that was never loaded.
+  // The file layer calls this once it has saved the workbook: every sheet and name as it is
+  // now is what the file holds, and the members below, CellsChangedSinceLoad and
+  // Names::AsLoaded answer as of this save (ChangedSinceLoad still answers as of the load: the
+  // file layer copies from the loaded file the parts of the sheets unchanged since then).
+  void MarkSaved();
+  // True when the workbook has the sheets it was loaded with (or saved with, since the last
+  // save), each under that name: none added, deleted or renamed since (order and visibility
+  // do not count). False for a workbook that was never loaded or saved.
   bool SheetsAsLoaded() const;
   // Expires when the workbook is destroyed: lets a reader that outlives its caller's hold on
   // the workbook (an open connection) tell whether it may still read it.
@@ -97,7 +102,7 @@ class Workbook {
   StyleTable styles_;
   Worksheet* active_sheet_ = nullptr;
   std::unique_ptr<WorkbookFileState> file_state_;
-  int loaded_sheets_ = -1;  // sheets at MarkLoaded; -1 before
+  int loaded_sheets_ = -1;  // sheets at MarkLoaded or MarkSaved; -1 before
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 

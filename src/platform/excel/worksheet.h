@@ -126,13 +126,21 @@ class Worksheet {
     store_.MarkUnchanged();
     loaded_name_ = name_;
   }
-  // True when the sheet's cells may differ from what the file layer loaded: any write to
-  // its cell store counts (values, formulas, styles, moved or cleared cells), reads do not;
-  // unlike ChangedSinceLoad, its selection, widths, merged areas and validations do not
-  // count, since they hold no values. A sheet the program added is changed from the start.
-  // This is what lets a reader of the loaded file take the cells from the model instead.
-  bool CellsChangedSinceLoad() const { return loaded_name_.empty() || store_.Changed(); }
-  // The name the sheet had when it was loaded; empty for a sheet the program added.
+  // The file layer calls this once it has saved the sheet (Workbook::MarkSaved): its cells
+  // and name are then what the file holds. ChangedSinceLoad keeps answering as of the load.
+  void MarkSaved() {
+    store_.MarkSaved();
+    loaded_name_ = name_;
+  }
+  // True when the sheet's cells may differ from what the file layer loaded, or saved when it
+  // saved the workbook since: any write to its cell store counts (values, formulas, styles,
+  // moved or cleared cells), reads do not; unlike ChangedSinceLoad, its selection, widths,
+  // merged areas and validations do not count, since they hold no values. A sheet the program
+  // added is changed until it is saved. This is what lets a reader of the file take the cells
+  // from the model instead.
+  bool CellsChangedSinceLoad() const { return loaded_name_.empty() || store_.ChangedSinceSaved(); }
+  // The name the sheet had when it was loaded or last saved; empty for a sheet the program
+  // added and did not save yet.
   const std::string& LoadedName() const { return loaded_name_; }
 
  private:

@@ -69,9 +69,14 @@ struct RawName {
   uint64_t scope_serial = 0;  // 0: workbook-wide
 };
 
+class FileContents;
+
 class WorkbookState : public excel::WorkbookFileState {
  public:
   std::shared_ptr<const std::string> package_bytes;  // the file as loaded
+  // What the file holds as far as this workbook knows: made from package_bytes at the first
+  // question, replaced by each save (loaded_file.h).
+  std::shared_ptr<const FileContents> known_contents;
   // The file on disk this workbook was last loaded from or saved to (links followed, made
   // canonical) and the version it read or wrote there: a save to that file refuses to
   // replace another version.

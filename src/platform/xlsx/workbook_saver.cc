@@ -9,6 +9,7 @@
 
 #include "platform/excel/unicode.h"
 #include "platform/xlsx/file_state.h"
+#include "platform/xlsx/loaded_file.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/package_writer.h"
 #include "platform/xlsx/parallel_deflate.h"
@@ -431,6 +432,7 @@ void SaveWorkbook(excel::Workbook& workbook, const std::string& path, const Save
     throw XlsxError(path, "", std::string("cannot save, the file is left as it was: ") + e.what());
   }
   workbook.SetFullName(path);
+  RecordSavedFile(workbook, std::move(bytes));
 }
 
 }  // namespace platform::xlsx

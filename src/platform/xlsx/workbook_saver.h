@@ -25,7 +25,8 @@ struct SaveOptions {
 
 // Saves atomically: the file at `path` is replaced only when the new one is completely on disk;
 // on failure it is left as it was and XlsxError says why. On success the workbook's FullName
-// becomes `path`.
+// becomes `path`, and the workbook counts as saved to it (RecordSavedFile): readers of that
+// file may take the model's cells until they change.
 void SaveWorkbook(excel::Workbook& workbook, const std::string& path,
                   const SaveOptions& options = {});
 

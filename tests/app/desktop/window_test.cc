@@ -4,12 +4,14 @@
 // start-up that reads the first workbook while the window is built.
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
 #include <fstream>
 
+#include "app/desktop/form_warm_up.h"
 #include "app/desktop/start_up.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/names.h"
@@ -275,6 +277,12 @@ TEST_F(DesktopTest, StartsWithTheWorkbookReadWhileTheWindowIsBuilt) {
   QStringList menus;
   for (QAction* action : window->menuBar()->actions()) menus << action->text();
   EXPECT_TRUE(menus.contains("[Lumora]"));
+  // A moment after the first screen the form dialogs are warmed, off screen.
+  EXPECT_TRUE(WaitForFormDialogsWarm(10000));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<QDialog*>(top) != nullptr && top->isVisible())
+        << top->objectName().toStdString();
+  }
 }
 
 TEST_F(DesktopTest, StartingWithAFileThatCannotBeReadSaysWhyAndStaysUsable) {

@@ -1,7 +1,7 @@
-// The workbook provider on the file a workbook of the object model was loaded from takes the
-// tables the model has not changed since from the model: every table of the shared corpus and
-// of the example workbook reads as from the saved file, and a sheet, a name or the file on
-// disk changing between queries never yields a stale answer.
+// The workbook provider on the file a workbook of the object model was loaded from or saved to
+// takes the tables the model has not changed since from the model: every table of the shared
+// corpus and of the example workbook reads as from the saved file, and a sheet, a name, a save
+// or the file on disk changing between queries never yields a stale answer.
 #include "platform/adodb/workbook/model_tables.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,25 @@ TEST_P(ReuseAgreesWithFile, EveryTableBothHeaderFlags) {
   }
 }
 
+// Saved by the model to a file of its own, every table reads from the model as from that file.
+TEST_P(ReuseAgreesWithFile, AfterTheModelSavedIt) {
+  excel::Application app;
+  const std::string copy = ::testing::TempDir() + "model_tables_saved_" +
+                           std::to_string(std::hash<std::string>()(GetParam())) + ".xlsx";
+  try {
+    xlsx::SaveWorkbook(xlsx::LoadWorkbook(GetParam(), app), copy);
+  } catch (const xlsx::XlsxError&) {
+    GTEST_SKIP() << "the object model does not load it, so there is nothing to reuse";
+  }
+  auto reused = Open(copy, true, &app.GetWorkbooks());
+  std::vector<std::string> from_model = EveryTable(*reused);
+  EXPECT_FALSE(FileParsed(copy)) << "the model answered every table alone";
+  reused.reset();
+  EXPECT_EQ(from_model, EveryTable(*Open(copy, true, nullptr)));
+  ClearWorkbookCache();
+  std::filesystem::remove(copy);
+}
+
 INSTANTIATE_TEST_SUITE_P(CorpusAndExample, ReuseAgreesWithFile,
                          ::testing::ValuesIn(CorpusAndExample()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
@@ -134,14 +153,15 @@ class StaleAnswers : public ::testing::Test {
     bool file_parsed;
     std::string saved;
   };
-  Answers Ask(const std::string& sql) {
+  Answers Ask(const std::string& sql) { return Ask(sql, path_); }
+  Answers Ask(const std::string& sql, const std::string& path) {
     Answers answers;
     {
-      auto reused = Open(path_, true, &app_.GetWorkbooks());
+      auto reused = Open(path, true, &app_.GetWorkbooks());
       answers.reused = Answer(*reused, sql);
-      answers.file_parsed = FileParsed(path_);
+      answers.file_parsed = FileParsed(path);
     }
-    answers.saved = Answer(*Open(path_, true, nullptr), sql);
+    answers.saved = Answer(*Open(path, true, nullptr), sql);
     return answers;
   }
 
@@ -215,31 +235,63 @@ TEST_F(StaleAnswers, ASheetChangedOnAnOpenConnectionReadsTheFile) {
   EXPECT_TRUE(FileParsed(path_));
 }
 
-TEST_F(StaleAnswers, TheFileSavedOrReplacedIsReadAgain) {
+TEST_F(StaleAnswers, AfterItsOwnSaveTheModelAnswersUntilItChanges) {
   const std::string sums = "SELECT SUM(Сумма) AS S FROM [Продажи$]";
   EXPECT_EQ(Ask(sums).reused, "S:5\n465.5");
 
-  // Saved by the model itself: the file no longer holds what the model loaded.
+  // Saved by the model itself: the file holds what the model holds.
   Sales().Cells(2, 2).SetValue(excel::Variant(1000.0));
   xlsx::SaveWorkbook(*book_, path_);
   Answers saved = Ask(sums);
   EXPECT_EQ(saved.reused, "S:5\n1365.5");
   EXPECT_EQ(saved.reused, saved.saved);
-  EXPECT_TRUE(saved.file_parsed);
+  EXPECT_FALSE(saved.file_parsed);
 
-  // Rewritten in place by another program that keeps the file's modification time (cp -p).
+  // A cell changed after the save: the file answers, as saved.
+  Sales().Cells(2, 2).SetValue(excel::Variant(1.0));
+  Answers changed = Ask(sums);
+  EXPECT_EQ(changed.reused, "S:5\n1365.5");
+  EXPECT_EQ(changed.reused, changed.saved);
+  EXPECT_TRUE(changed.file_parsed);
+
+  // Saved again: the model again.
+  xlsx::SaveWorkbook(*book_, path_);
+  Answers again = Ask(sums);
+  EXPECT_EQ(again.reused, "S:5\n366.5");
+  EXPECT_EQ(again.reused, again.saved);
+  EXPECT_FALSE(again.file_parsed);
+
+  // Rewritten in place by another program that keeps the file's size and modification time
+  // (cp -p of a file saved with another value of the same length).
   excel::Application other;
   excel::Workbook& other_book = xlsx::LoadWorkbook(path_, other);
   other_book.GetWorksheets().Item("Продажи").Cells(2, 2).SetValue(excel::Variant(7.0));
+  const std::string bytes = xlsx::SaveWorkbookToBytes(other_book, path_);
   const auto modified = std::filesystem::last_write_time(path_);
-  {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out << xlsx::SaveWorkbookToBytes(other_book, path_);
-  }
+  std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
   std::filesystem::last_write_time(path_, modified);
   Answers replaced = Ask(sums);
   EXPECT_EQ(replaced.reused, "S:5\n372.5");
   EXPECT_EQ(replaced.reused, replaced.saved);
+  EXPECT_TRUE(replaced.file_parsed);
+}
+
+TEST_F(StaleAnswers, SavedElsewhereTheFileItCameFromIsReadOnAnOpenConnection) {
+  const std::string regions = "SELECT COUNT(*) AS N FROM [Города и регионы$]";
+  auto connection = Open(path_, true, &app_.GetWorkbooks());
+  EXPECT_EQ(Answer(*connection, "SELECT SUM(Сумма) AS S FROM [Продажи$]"), "S:5\n465.5");
+  book_->GetWorksheets().Item("Города и регионы").Cells(6, 1).SetValue(excel::Variant("Омск"));
+  const std::string elsewhere = path_ + ".copy.xlsx";
+  xlsx::SaveWorkbook(*book_, elsewhere);
+  // The model is now the copy's, not the file the connection reads.
+  EXPECT_EQ(Answer(*connection, regions), "N:3\n4");
+  EXPECT_TRUE(FileParsed(path_));
+  connection.reset();
+  Answers copy = Ask(regions, elsewhere);
+  EXPECT_EQ(copy.reused, "N:3\n5");
+  EXPECT_EQ(copy.reused, copy.saved);
+  EXPECT_FALSE(copy.file_parsed);
+  std::filesystem::remove(elsewhere);
 }
 
 TEST_F(StaleAnswers, AFileReplacedBeforeTheConnectionOpensIsNeverTheModel) {
