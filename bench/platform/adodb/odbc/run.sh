@@ -21,11 +21,24 @@ pg=(-X -q -h "$LUMORA_PG_HOST" -p "$LUMORA_PG_PORT" -U "$LUMORA_PG_USER" -d "$LU
   timestamp '2013-12-25 09:30:00' + g * interval '1 minute' AS changed, g % 2 = 0 AS active
   FROM generate_series(1, $rows) AS g" >/dev/null
 
+# The first reader of a freshly written table sets its rows' hint bits (writes every page):
+# settle the table before anyone is timed, so neither side pays for it.
+"$psql_bin" "${pg[@]}" -c "VACUUM ANALYZE bench" >/dev/null
+
 now() { date +%s.%N; }
-ours_pg=$("$bench" postgresql "Driver={PostgreSQL Unicode};Server=$LUMORA_PG_HOST;Port=$LUMORA_PG_PORT;Database=$LUMORA_PG_DATABASE;Uid=$LUMORA_PG_USER;Pwd=$LUMORA_PG_PASSWORD" "$sql")
-start=$(now)
-"$psql_bin" "${pg[@]}" -A -t -c "$sql" >/dev/null
-peer_pg=$(awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }')
+get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
+less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# Each side runs three times, alternating, and its best run counts: a busy machine weighs on
+# both alike.
+ours_pg="" peer_pg=""
+for round in 1 2 3; do
+  run=$("$bench" postgresql "Driver={PostgreSQL Unicode};Server=$LUMORA_PG_HOST;Port=$LUMORA_PG_PORT;Database=$LUMORA_PG_DATABASE;Uid=$LUMORA_PG_USER;Pwd=$LUMORA_PG_PASSWORD" "$sql")
+  if [[ -z "$ours_pg" ]] || less "$(get "$run" ours_s)" "$(get "$ours_pg" ours_s)"; then ours_pg=$run; fi
+  start=$(now)
+  "$psql_bin" "${pg[@]}" -A -t -c "$sql" >/dev/null
+  run=$(awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }')
+  if [[ -z "$peer_pg" ]] || less "$run" "$peer_pg"; then peer_pg=$run; fi
+done
 
 /usr/bin/python3 - "$work/bench.db" "$rows" <<'PY'
 import sqlite3, sys
@@ -37,16 +50,20 @@ db.executemany("INSERT INTO bench VALUES (?, ?, ?, ?, ?, ?)",
                 for g in range(1, int(sys.argv[2]) + 1)))
 db.commit()
 PY
-ours_sqlite=$("$bench" sqlite "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=$work/bench.db" "$sql")
-peer_sqlite=$(/usr/bin/python3 - "$work/bench.db" "$sql" <<'PY'
+ours_sqlite="" peer_sqlite=""
+for round in 1 2 3; do
+  run=$("$bench" sqlite "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=$work/bench.db" "$sql")
+  if [[ -z "$ours_sqlite" ]] || less "$(get "$run" ours_s)" "$(get "$ours_sqlite" ours_s)"; then ours_sqlite=$run; fi
+  run=$(/usr/bin/python3 - "$work/bench.db" "$sql" <<'PY'
 import sqlite3, sys, time
 start = time.perf_counter()
 rows = sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchall()
 print("%.3f" % (time.perf_counter() - start))
 PY
 )
+  if [[ -z "$peer_sqlite" ]] || less "$run" "$peer_sqlite"; then peer_sqlite=$run; fi
+done
 
-get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
 echo "$ours_pg"
 echo "RESULT postgresql peer_psql_s=$peer_pg"
 echo "$ours_sqlite"
