@@ -152,8 +152,8 @@ class CellStore {
   std::vector<Row> rows_;  // rows_[r - 1] holds row r, cells sorted by column
   std::unordered_map<uint64_t, CellExtra> extras_;
   std::vector<std::shared_ptr<const void>> kept_;  // blocks cells borrow text from
-  bool changed_ = false;              // since the last load or save
-  bool changed_before_save_ = false;  // since the load, up to the last save
+  bool changed_ = false;                           // since the last load or save
+  bool changed_before_save_ = false;               // since the load, up to the last save
 };
 
 }  // namespace platform::excel
