@@ -42,7 +42,6 @@ class MainWindow : public QMainWindow {
   QComboBox& NameBox() { return *name_box_; }
   QLineEdit& FormulaBar() { return *formula_bar_; }
   QLabel& StatusText() { return *status_text_; }
-  bool IsDirty() const { return dirty_; }
 
   // Opens a workbook in place of the current one (asking to save that first). A file that
   // cannot be read is refused with a message; the window keeps what it showed. Returns true
@@ -72,7 +71,6 @@ class MainWindow : public QMainWindow {
   // builds its menu from the workbook active now; the window calls it once at start, after
   // opening the file it was given. The add-in disconnects when the window closes.
   void ConnectAddIn();
-  lumora::host::AddInLumora& AddIn() { return addin_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

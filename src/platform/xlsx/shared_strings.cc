@@ -153,9 +153,11 @@ uint32_t SharedStringsWriter::Place(std::string_view text, bool rich) {
 
 uint32_t SharedStringsWriter::Index(std::string_view text) {
   ++references_;
-  auto [it, added] = plain_.try_emplace(std::string(text), 0);
-  if (added) it->second = Place(text, false);
-  return it->second;
+  // Most cells repeat a text already placed: those are found by view, with no copy made.
+  if (auto it = plain_.find(text); it != plain_.end()) return it->second;
+  uint32_t slot = Place(text, false);
+  plain_.emplace(std::string(text), slot);
+  return slot;
 }
 
 uint32_t SharedStringsWriter::RichIndex(const std::string& markup) {

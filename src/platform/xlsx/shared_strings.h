@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,8 +77,13 @@ class SharedStringsWriter {
     std::string text;  // plain text, or the inner markup of a rich item
     bool rich;
   };
+  // Hashes a text and a view of one alike, so that a lookup by view makes no copy.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   uint32_t Place(std::string_view text, bool rich);
-  std::unordered_map<std::string, uint32_t> plain_;
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> plain_;
   std::unordered_map<std::string, uint32_t> rich_;
   std::vector<Item> order_;
   std::vector<uint32_t> free_;  // free slots, the lowest last

@@ -40,7 +40,6 @@ class XmlWriter {
   // is (the escape of a lone surrogate) is written unchanged.
   void CellText(std::string_view text);
   void Raw(std::string_view markup) { *out_ += markup; }
-  std::string& Out() { return *out_; }
 
   // Text (attribute false) or an attribute value (quotes, tabs and line breaks as character
   // references), sanitised as Text says.
