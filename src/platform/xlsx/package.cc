@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/xlsx/chunk_pipe.h"
+#include "platform/xlsx/entry_reader.h"
 #include "platform/xlsx/xlsx_error.h"
 
 namespace platform::xlsx {
@@ -23,38 +24,6 @@ std::string Lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-std::string ZipErrorText(int code) {
-  switch (code) {
-    case ZIP_ER_NOZIP:
-      return "the file is not a zip archive, so it is no .xlsx workbook";
-    case ZIP_ER_INCONS:
-    case ZIP_ER_EOF:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_READ:
-      return "the zip archive is damaged or truncated";
-    case ZIP_ER_CRC:
-      return "the zip entry is damaged (checksum mismatch)";
-    case ZIP_ER_COMPNOTSUPP:
-      return "the zip entry uses an unsupported compression method";
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-      return "the zip entry is encrypted";
-    case ZIP_ER_COMPRESSED_DATA:
-    case ZIP_ER_ZLIB:
-      return "the zip entry's compressed data is invalid";
-    case ZIP_ER_MULTIDISK:
-      return "multi-volume zip archives are not supported";
-    default: {
-      zip_error_t error;
-      zip_error_init_with_code(&error, code);
-      std::string text = zip_error_strerror(&error);
-      zip_error_fini(&error);
-      return "zip error: " + text;
-    }
-  }
 }
 
 }  // namespace
@@ -255,16 +224,13 @@ void Package::Stream(std::string_view part, const std::function<void(const char*
   zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st);
   PartCaps caps(limits_, inflated_total_, name, st);
   caps.CheckClaim();
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  if (file == nullptr)
-    throw PartError(name, ZipErrorText(zip_error_code_zip(zip_get_error(archive_))));
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(file, zip_fclose);
+  std::unique_ptr<EntryReader> entry = OpenEntry(archive_, static_cast<zip_uint64_t>(index), st,
+                                                 name, limits_.inflate_through_libzip);
   // Inflates the next chunk into `buffer` (resized to what came); false at the end of the part.
   auto inflate = [&](std::string& buffer) {
-    zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
-    if (n < 0) throw PartError(name, ZipErrorText(zip_error_code_zip(zip_file_get_error(file))));
-    caps.Count(static_cast<uint64_t>(n));
-    buffer.resize(static_cast<size_t>(n));
+    size_t n = entry->Read(buffer.data(), buffer.size());
+    caps.Count(n);
+    buffer.resize(n);
     return n > 0;
   };
   if (caps.Claimed() < kOverlappedPartBytes) {

@@ -28,6 +28,9 @@ struct PackageLimits {
   uint64_t max_entries = 100000;                   // zip entries in the archive
   uint64_t max_inflation_ratio = 200;              // inflated / compressed size of one part
   uint64_t ratio_free_bytes = uint64_t{16} << 20;  // inflated size below which any ratio goes
+  // Tests only: every part is inflated by libzip's own reading, the path that parts other than
+  // plain deflated ones take, so that the two can be compared.
+  bool inflate_through_libzip = false;
 };
 
 // An open zip archive held in memory. Part names are the zip entry names with "\" turned into

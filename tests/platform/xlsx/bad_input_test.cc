@@ -43,6 +43,7 @@ struct Case {
   std::function<std::shared_ptr<const std::string>()> bytes;
   std::string expected_error;  // "" when the file loads
   LoadOptions options = {};
+  std::string libzip_error = {};  // where libzip's own inflating words the error otherwise
 };
 
 std::vector<Case> Cases() {
@@ -157,6 +158,41 @@ std::vector<Case> Cases() {
        },
        "xl/worksheets/sheet1.xml: the part inflates beyond the 1 MiB its zip entry declares; "
        "refused as damaged or hostile"},
+      {"part whose stored checksum is wrong",
+       [] {
+         return testing::WithEntryField(WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                                        "xl/worksheets/sheet1.xml", testing::kCrcField, 0x12345678);
+       },
+       "xl/worksheets/sheet1.xml: the zip entry is damaged (checksum mismatch)"},
+      {"large part whose stored checksum is wrong",
+       [large_rows] {
+         return testing::WithEntryField(WithSheet(large_rows), "xl/worksheets/sheet1.xml",
+                                        testing::kCrcField, 0x12345678);
+       },
+       "xl/worksheets/sheet1.xml: the zip entry is damaged (checksum mismatch)"},
+      {"deflate stream cut short",
+       [] {
+         return testing::WithEntryField(WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                                        "xl/worksheets/sheet1.xml", testing::kCompressedSizeField,
+                                        20);
+       },
+       "xl/worksheets/sheet1.xml: the zip archive is damaged or truncated",
+       {},
+       "xl/worksheets/sheet1.xml: the zip entry is damaged (checksum mismatch)"},
+      {"large deflate stream cut short",
+       [large_rows] {
+         return testing::WithEntryField(WithSheet(large_rows), "xl/worksheets/sheet1.xml",
+                                        testing::kCompressedSizeField, 4000);
+       },
+       "xl/worksheets/sheet1.xml: the zip archive is damaged or truncated",
+       {},
+       "xl/worksheets/sheet1.xml: the zip entry is damaged (checksum mismatch)"},
+      {"part shorter than its zip entry declares, whole by its checksum",
+       [] {
+         return testing::WithClaimedSize(WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                                         "xl/worksheets/sheet1.xml", 4096);
+       },
+       ""},
       {"part inflating to a thousand times its size",
        [] {
          return WithPart(
@@ -361,21 +397,30 @@ std::vector<Case> Cases() {
 
 class BadInput : public ::testing::TestWithParam<Case> {};
 
+// Each file, with its deflated parts inflated from their raw bytes and through libzip alike: the
+// two ways fail with the same message.
 TEST_P(BadInput, FailsClearlyOrLoads) {
   const Case& c = GetParam();
-  excel::Application app;
   auto bytes = c.bytes();
-  if (c.expected_error.empty()) {
-    EXPECT_NO_THROW(LoadWorkbookFromBytes(bytes, "bad.xlsx", app, c.options));
-    return;
-  }
-  try {
-    LoadWorkbookFromBytes(bytes, "bad.xlsx", app, c.options);
-    FAIL() << "loaded without error";
-  } catch (const XlsxError& e) {
-    std::string message = e.what();
-    EXPECT_EQ(message.rfind("bad.xlsx: ", 0), 0u) << message;
-    EXPECT_NE(message.find(c.expected_error), std::string::npos) << message;
+  for (bool through_libzip : {false, true}) {
+    SCOPED_TRACE(through_libzip ? "inflated by libzip" : "inflated from the raw bytes");
+    excel::Application app;
+    LoadOptions options = c.options;
+    options.package.inflate_through_libzip = through_libzip;
+    std::string expected =
+        through_libzip && !c.libzip_error.empty() ? c.libzip_error : c.expected_error;
+    if (expected.empty()) {
+      EXPECT_NO_THROW(LoadWorkbookFromBytes(bytes, "bad.xlsx", app, options));
+      continue;
+    }
+    try {
+      LoadWorkbookFromBytes(bytes, "bad.xlsx", app, options);
+      ADD_FAILURE() << "loaded without error";
+    } catch (const XlsxError& e) {
+      std::string message = e.what();
+      EXPECT_EQ(message.rfind("bad.xlsx: ", 0), 0u) << message;
+      EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
   }
 }
 

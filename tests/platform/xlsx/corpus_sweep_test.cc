@@ -80,6 +80,31 @@ TEST_P(CorpusSweep, RoundTripKeepsModelAndParts) {
   }
 }
 
+// Deflated parts are inflated from their raw bytes; libzip's own inflating, which every other
+// part takes, gives the same bytes and so the same workbook.
+TEST_P(CorpusSweep, RawInflatingAgreesWithLibzip) {
+  auto bytes = ReadFile(std::string(LUMORA_CORPUS_DIR) + "/" + GetParam());
+  PackageLimits through_libzip;
+  through_libzip.inflate_through_libzip = true;
+  Package raw(bytes);
+  Package libzip(bytes, through_libzip);
+  for (const auto& name : raw.PartNames()) {
+    if (name.empty() || name.back() == '/') continue;
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(raw.Read(name) == libzip.Read(name)) << "inflated differently";
+  }
+  excel::Application app;
+  LoadOptions options;
+  options.package = through_libzip;
+  try {
+    auto first = LoadWorkbookFromBytes(bytes, GetParam(), app);
+    auto second = LoadWorkbookFromBytes(bytes, GetParam(), app, options);
+    EXPECT_EQ("", testing::FirstDifference(testing::Snapshot(*first), testing::Snapshot(*second)));
+  } catch (const XlsxError& e) {
+    FAIL() << e.what();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSweep, ::testing::ValuesIn(CorpusFiles()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                            std::string name = param.param;

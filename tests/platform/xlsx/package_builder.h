@@ -2,6 +2,7 @@
 // test replaces to make a file hostile or broken.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,19 +72,30 @@ inline std::shared_ptr<const std::string> Zip(const std::map<std::string, std::s
   return std::make_shared<const std::string>(writer.Finish());
 }
 
-// The archive with the inflated size that the entry of `part` declares (in its local header
-// and in the central directory) replaced by `claimed`: a part that lies about its size.
-inline std::shared_ptr<const std::string> WithClaimedSize(
-    const std::shared_ptr<const std::string>& zip, const std::string& part, uint32_t claimed) {
+// The archive with a field of the entry of `part` replaced by `value`, in its local header and in
+// the central directory; the fields are named by their offsets in the local header.
+constexpr size_t kCrcField = 14;
+constexpr size_t kCompressedSizeField = 18;
+constexpr size_t kSizeField = 22;
+inline std::shared_ptr<const std::string> WithEntryField(
+    const std::shared_ptr<const std::string>& zip, const std::string& part, size_t field,
+    uint32_t value) {
   std::string bytes = *zip;
-  auto put32 = [&bytes](size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  auto put32 = [&bytes](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   for (size_t at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1)) {
-    if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0) put32(at - 30 + 22, claimed);
-    if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0) put32(at - 46 + 24, claimed);
+    if (at >= 30 && bytes.compare(at - 30, 4, "PK\x03\x04") == 0) put32(at - 30 + field, value);
+    if (at >= 46 && bytes.compare(at - 46, 4, "PK\x01\x02") == 0) put32(at - 46 + field + 2, value);
   }
   return std::make_shared<const std::string>(std::move(bytes));
+}
+
+// The archive with the inflated size that the entry of `part` declares replaced by `claimed`:
+// a part that lies about its size.
+inline std::shared_ptr<const std::string> WithClaimedSize(
+    const std::shared_ptr<const std::string>& zip, const std::string& part, uint32_t claimed) {
+  return WithEntryField(zip, part, kSizeField, claimed);
 }
 
 }  // namespace platform::xlsx::testing
