@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/xlsx/utf8_check.h"
 #include "platform/xlsx/xlsx_error.h"
 
 namespace platform::xlsx {
@@ -51,67 +52,6 @@ bool CouldStart(const char* p, const char* end, const char* prefix) {
   return have < std::strlen(prefix) && std::memcmp(p, prefix, have) == 0;
 }
 
-// Checks UTF-8 from `begin`; returns where it stopped: `end`, the start of a sequence cut off
-// by the end of the data (when `last` is false), or nullptr at an invalid byte (*bad set).
-const char* ValidateUtf8(const char* begin, const char* end, bool last, const char** bad) {
-  const auto* s = reinterpret_cast<const unsigned char*>(begin);
-  const auto* e = reinterpret_cast<const unsigned char*>(end);
-  while (s < e) {
-    // ASCII runs (all of a sheet's markup) are checked 32 and then 8 bytes at a time.
-    while (e - s >= 32) {
-      uint64_t words[4];
-      std::memcpy(words, s, 32);
-      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) != 0) break;
-      s += 32;
-    }
-    if (e - s >= 8) {
-      uint64_t word;
-      std::memcpy(&word, s, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        s += 8;
-        continue;
-      }
-    }
-    unsigned char c = *s;
-    if (c < 0x80) {
-      ++s;
-      continue;
-    }
-    int n = c >= 0xC2 && c <= 0xDF   ? 2
-            : c >= 0xE0 && c <= 0xEF ? 3
-            : c >= 0xF0 && c <= 0xF4 ? 4
-                                     : 0;
-    if (n == 0) {
-      *bad = reinterpret_cast<const char*>(s);
-      return nullptr;
-    }
-    if (e - s < n) {
-      if (last) {
-        *bad = reinterpret_cast<const char*>(s);
-        return nullptr;
-      }
-      return reinterpret_cast<const char*>(s);
-    }
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-    if (s[1] < lo || s[1] > hi) {
-      *bad = reinterpret_cast<const char*>(s);
-      return nullptr;
-    }
-    for (int k = 2; k < n; ++k) {
-      if (s[k] < 0x80 || s[k] > 0xBF) {
-        *bad = reinterpret_cast<const char*>(s);
-        return nullptr;
-      }
-    }
-    s += n;
-  }
-  return end;
-}
-
 // Line breaks in [begin, end), found with memchr: the parts are long and have few lines.
 uint64_t CountLines(const char* begin, const char* end) {
   uint64_t lines = 0;
@@ -147,13 +87,13 @@ void FastXmlReader::Fail(const std::string& reason, const char* at) {
   throw PartError(part_, (refusal ? "" : "malformed XML: ") + reason + where);
 }
 
-void FastXmlReader::Feed(const char* data, size_t length, bool last) {
+void FastXmlReader::Feed(const char* data, size_t length, bool last, size_t utf8_checked) {
   if (fallback_) {
     fallback_->Feed(data, length, last);
     return;
   }
   if (started_) {
-    FeedStarted(data, length, last);
+    FeedStarted(data, length, last, utf8_checked);
     return;
   }
   buffer_.append(data, length);
@@ -193,7 +133,7 @@ void FastXmlReader::Feed(const char* data, size_t length, bool last) {
   ParseBuffer(last);
 }
 
-void FastXmlReader::FeedStarted(const char* data, size_t length, bool last) {
+void FastXmlReader::FeedStarted(const char* data, size_t length, bool last, size_t utf8_checked) {
   // Chunks are parsed where they lie; only what a chunk leaves unparsed (an element cut by its
   // end) is copied, and then joined by the start of the next chunk until the parse is past it.
   if (!buffer_.empty()) {
@@ -209,13 +149,14 @@ void FastXmlReader::FeedStarted(const char* data, size_t length, bool last) {
       ParseBuffer(last);
       return;
     }
-    size_t from = parsed - tail;  // where the parse stands in `data`
+    size_t from = parsed - tail;  // where the parse stands in `data`, past any sequence cut
     buffer_.clear();
     data += from;
     length -= from;
+    utf8_checked = utf8_checked > from ? utf8_checked - from : 0;
   }
   size_t checked = 0;
-  size_t consumed = ParseRegion(data, length, 0, last, &checked);
+  size_t consumed = ParseRegion(data, length, std::min(utf8_checked, length), last, &checked);
   buffer_.assign(data + consumed, length - consumed);
   validated_ = checked - consumed;
 }

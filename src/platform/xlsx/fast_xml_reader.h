@@ -24,13 +24,15 @@ class FastXmlReader {
   FastXmlReader(const FastXmlReader&) = delete;
   FastXmlReader& operator=(const FastXmlReader&) = delete;
 
-  // Parses the next chunk; `last` marks the end of the document. Throws PartError with the
+  // Parses the next chunk; `last` marks the end of the document. `utf8_checked` leading bytes
+  // of the chunk are known to be valid UTF-8 continuing the chunks before (Utf8Checker, run on
+  // the thread that inflates the part): they are not checked again. Throws PartError with the
   // line and column for malformed or refused XML, or the handler's own exception.
-  void Feed(const char* data, size_t length, bool last);
+  void Feed(const char* data, size_t length, bool last, size_t utf8_checked = 0);
 
  private:
   // Feed once the encoding is known.
-  void FeedStarted(const char* data, size_t length, bool last);
+  void FeedStarted(const char* data, size_t length, bool last, size_t utf8_checked);
   // Parses what buffer_ holds and drops what was consumed; returns its length.
   size_t ParseBuffer(bool last);
   // Checks the UTF-8 of [begin + validated, begin + size) and parses complete tokens of the

@@ -4,11 +4,14 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/xlsx/chunk_pipe.h"
 #include "platform/xlsx/entry_reader.h"
+#include "platform/xlsx/utf8_check.h"
 #include "platform/xlsx/xlsx_error.h"
 
 namespace platform::xlsx {
@@ -216,6 +219,15 @@ class Package::PartCaps {
 };
 
 void Package::Stream(std::string_view part, const std::function<void(const char*, size_t)>& sink) {
+  StreamChunks(
+      part, [&sink](const char* data, size_t n, size_t) { sink(data, n); }, false);
+}
+
+void Package::StreamText(std::string_view part, const TextSink& sink) {
+  StreamChunks(part, sink, true);
+}
+
+void Package::StreamChunks(std::string_view part, const TextSink& sink, bool check_utf8) {
   std::string name = NormalizePartName(part);
   int64_t index = Index(name);
   if (index < 0) throw PartError(name, "the part is missing from the package");
@@ -238,16 +250,37 @@ void Package::Stream(std::string_view part, const std::function<void(const char*
     for (;;) {
       buffer.resize(size_t{1} << 16);
       if (!inflate(buffer)) break;
-      sink(buffer.data(), buffer.size());
+      sink(buffer.data(), buffer.size(), 0);
     }
     return;
   }
   // A large part (a big sheet) inflates on a second thread while the sink parses the chunks
-  // already inflated. Only the producer touches the zip file and the inflation counters until
-  // its thread has ended.
+  // already inflated; that thread, which inflates faster than the sink parses, also checks the
+  // UTF-8 of a text part. Only the producer touches the zip file, the inflation counters and
+  // the checker until its thread has ended; the checked counts go along with their chunks.
   constexpr size_t kChunkBytes = size_t{1} << 18;
   constexpr size_t kChunks = 4;
-  OverlapChunks(kChunks, kChunkBytes, inflate, sink);
+  Utf8Checker checker;
+  std::mutex checked_mutex;
+  std::deque<size_t> checked;  // one count a chunk, in order, pushed before its chunk
+  auto fill = [&](std::string& buffer) {
+    if (!inflate(buffer)) return false;
+    if (check_utf8) {
+      size_t valid = checker.Check(buffer.data(), buffer.size());
+      std::lock_guard<std::mutex> lock(checked_mutex);
+      checked.push_back(valid);
+    }
+    return true;
+  };
+  OverlapChunks(kChunks, kChunkBytes, fill, [&](const char* data, size_t n) {
+    size_t valid = 0;
+    if (check_utf8) {
+      std::lock_guard<std::mutex> lock(checked_mutex);
+      valid = checked.front();
+      checked.pop_front();
+    }
+    sink(data, n, valid);
+  });
 }
 
 std::string Package::Read(std::string_view part) {

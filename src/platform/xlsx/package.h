@@ -53,6 +53,11 @@ class Package {
   std::string Read(std::string_view part);
   // Inflates the part in chunks and hands each to `sink`; same errors as Read.
   void Stream(std::string_view part, const std::function<void(const char*, size_t)>& sink);
+  // The same for a part of text: a large one's UTF-8 is checked on the thread that inflates it,
+  // and `sink` gets with each chunk how many of its leading bytes passed (Utf8Checker), to hand
+  // to FastXmlReader::Feed.
+  using TextSink = std::function<void(const char* data, size_t size, size_t utf8_checked)>;
+  void StreamText(std::string_view part, const TextSink& sink);
   // The inflated size the archive's directory claims for a part (not trusted for caps).
   uint64_t ClaimedSize(std::string_view part) const;
 
@@ -61,6 +66,7 @@ class Package {
 
  private:
   class PartCaps;
+  void StreamChunks(std::string_view part, const TextSink& sink, bool check_utf8);
   std::shared_ptr<const std::string> bytes_;
   PackageLimits limits_;
   zip* archive_ = nullptr;

@@ -135,7 +135,9 @@ SharedStringTable ReadSharedStrings(Package& package, const std::string& part) {
   if (claimed <= (uint64_t{64} << 20)) table.ReserveBytes(static_cast<size_t>(claimed));
   SharedStringsHandler handler(table);
   FastXmlReader reader(handler, part);
-  package.Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });
+  package.StreamText(part, [&](const char* data, size_t n, size_t utf8_checked) {
+    reader.Feed(data, n, false, utf8_checked);
+  });
   reader.Feed(nullptr, 0, true);
   return table;
 }

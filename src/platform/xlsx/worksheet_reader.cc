@@ -828,7 +828,9 @@ void ReadWorksheet(SheetLoadContext& context, const std::string& part, excel::Wo
                    SheetState& state) {
   WorksheetHandler handler(context, part, sheet, state);
   FastXmlReader reader(handler, part);
-  context.package->Stream(part, [&](const char* data, size_t n) { reader.Feed(data, n, false); });
+  context.package->StreamText(part, [&](const char* data, size_t n, size_t utf8_checked) {
+    reader.Feed(data, n, false, utf8_checked);
+  });
   reader.Feed(nullptr, 0, true);
 }
 

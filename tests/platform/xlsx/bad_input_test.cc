@@ -203,6 +203,15 @@ std::vector<Case> Cases() {
        "xl/worksheets/sheet1.xml: the part claims to inflate to more than 200 times its compressed "
        "size; refused as a zip bomb",
        early_ratio},
+      {"large sheet with a byte that is no UTF-8 far into it",
+       [large_rows] {
+         std::string rows = large_rows;
+         rows.insert(
+             rows.find("<row r=\"7000\">"),
+             "<row r=\"7999\"><c t=\"inlineStr\"><is><t>\xD0\x96\xC3\x28</t></is></c></row>");
+         return WithSheet(rows);
+       },
+       "xl/worksheets/sheet1.xml: malformed XML: not well-formed (invalid token) (line 1, column "},
       {"large sheet malformed near its start",
        [large_rows] { return WithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>" + large_rows); },
        "xl/worksheets/sheet1.xml: malformed XML: mismatched tag"},
@@ -432,6 +441,28 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(Cases()),
                            }
                            return name;
                          });
+
+// A large sheet's UTF-8 is checked on the thread that inflates it, chunk by chunk: texts whose
+// multi-byte sequences the chunks cut come out whole.
+TEST(BadInput, LargeSheetOfTextsInSeveralScriptsLoadsWhole) {
+  auto text_of = [](int row) {  // lengths varying, so that chunks cut every kind of sequence
+    const char* tails[] = {"", "\xE2\x82\xAC", "\xE2\x82\xAC\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"};
+    return "\xD0\x96" + std::to_string(row) + tails[row % 4];
+  };
+  std::string rows;
+  for (int r = 1; r <= 40000; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+            "\" t=\"inlineStr\"><is><t>" + text_of(r) + "</t></is></c></row>";
+  }
+  excel::Application app;
+  auto book = LoadWorkbookFromBytes(WithSheet(rows), "scripts.xlsx", app);
+  const excel::CellStore& store = book->GetWorksheets().Item(1).Store();
+  for (int r = 1; r <= 40000; ++r) {
+    const excel::Cell* cell = store.Find(r, 1);
+    ASSERT_NE(cell, nullptr) << r;
+    ASSERT_EQ(cell->TextView(), text_of(r)) << r;
+  }
+}
 
 TEST(BadInput, MissingFileNamesThePath) {
   excel::Application app;

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/utf8_check.h"
 #include "platform/xlsx/xlsx_error.h"
 #include "tests/platform/xlsx/xlsx_test_support.h"
 
@@ -52,6 +55,82 @@ std::string Events(const std::string& document, size_t chunk) {
   }
   recorder.Flush();
   return recorder.out;
+}
+
+// The scanner's events, or its error with the position, fed as a large part is: each chunk's
+// UTF-8 checked ahead (as the thread that inflates the part checks it), or not.
+std::string FastEvents(const std::string& document, size_t chunk, bool checked_ahead) {
+  Recorder recorder;
+  Utf8Checker checker;
+  try {
+    FastXmlReader reader(recorder, "doc.xml");
+    for (size_t at = 0; at < document.size(); at += chunk) {
+      size_t n = std::min(chunk, document.size() - at);
+      reader.Feed(document.data() + at, n, false,
+                  checked_ahead ? checker.Check(document.data() + at, n) : 0);
+    }
+    reader.Feed(nullptr, 0, true);
+  } catch (const PartError& e) {
+    return std::string("error: ") + e.what();
+  }
+  recorder.Flush();
+  return recorder.out;
+}
+
+// Checking ahead changes no event and no error, nor where an error is reported, wherever the
+// chunks cut the multi-byte sequences and wherever a fault lies.
+TEST(XmlReaders, Utf8CheckedAheadChangesNothing) {
+  std::string texts;
+  for (int i = 0; i < 700; ++i) texts += "\xD0\x96\xE2\x82\xAC\xF0\x9D\x84\x9Ex";  // Ж € 𝄞 x
+  const std::string body =
+      "<a>" + texts + "<b c=\"" + texts.substr(0, 90) + "\"/>" + texts + "</a>";
+  std::vector<std::string> documents = {body, "<a>Кириллица и 𐐷</a>", "<a>\xC3\x28</a>"};
+  // Faults far into the document: a lone continuation byte, a cut sequence, an overlong form,
+  // a surrogate, a code point beyond U+10FFFF, and a sequence cut by the document's end.
+  for (size_t at : {size_t{5000}, size_t{9001}, size_t{15002}}) {
+    for (std::string fault :
+         {"\x80", "\xE2\x82x", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+      std::string document = body;
+      document.insert(document.find('x', at) + 1, fault);
+      documents.push_back(document);
+    }
+  }
+  documents.push_back(body + "\xE2\x82");
+  for (size_t d = 0; d < documents.size(); ++d) {
+    const std::string& document = documents[d];
+    SCOPED_TRACE("document " + std::to_string(d));
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{4093}, size_t{5003},
+                         document.size() + 1}) {
+      EXPECT_EQ(FastEvents(document, chunk, true), FastEvents(document, chunk, false))
+          << "chunk " << chunk;
+    }
+  }
+}
+
+// What the checker vouches for, chunk by chunk: never a byte of a sequence still cut, nothing
+// from the first fault on (a sequence cut by one chunk and spoilt by the next included).
+TEST(Utf8Checker, VouchesOnlyForWholeValidSequences) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::vector<size_t> vouched;
+  };
+  const Case cases[] = {
+      {{"ab", "cd"}, {2, 2}},
+      {{"a\xE2\x82", "\xAC b"}, {1, 3}},
+      {{"a\xF0\x9D", "\x84\x9E", "z"}, {1, 2, 1}},
+      {{"a\xF0", "\x9D", "\x84\x9E", "z"}, {1, 0, 0, 0}},  // over three chunks: left to the reader
+      {{"a\xE2\x82", "xb", "ok"}, {1, 0, 0}},
+      {{"a\xE2", "\x82"}, {1, 0}},  // the sequence is still cut: the reader judges it at the end
+      {{"a\xC0\xAF", "ok"}, {0, 0}},
+      {{"a\xED\xA0\x80", "ok"}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Utf8Checker checker;
+    for (size_t i = 0; i < c.chunks.size(); ++i) {
+      SCOPED_TRACE(::testing::PrintToString(c.chunks) + " chunk " + std::to_string(i));
+      EXPECT_EQ(checker.Check(c.chunks[i].data(), c.chunks[i].size()), c.vouched[i]);
+    }
+  }
 }
 
 TEST(XmlReaders, AgreeOnHandMadeDocuments) {
@@ -110,6 +189,7 @@ TEST(XmlReaders, AgreeOnEveryCorpusPart) {
       // last one cut, so that parts are parsed both from the buffer and where they lie.
       for (size_t chunk : {size_t{4093}, size_t{5003}, size_t{1} << 16})
         EXPECT_EQ(Events<FastXmlReader>(document, chunk), expected) << "chunk " << chunk;
+      EXPECT_EQ(FastEvents(document, 5003, true), expected) << "checked ahead";
       ++parts;
     }
   }
