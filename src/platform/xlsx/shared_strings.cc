@@ -3,6 +3,7 @@
 
 #include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/sheet_data_scanner.h"
 #include "platform/xlsx/xlsx_error.h"
 #include "platform/xlsx/xml_reader.h"
 #include "platform/xlsx/xml_writer.h"
@@ -32,11 +33,7 @@ class SharedStringsHandler : public XmlHandler {
     } else {
       return 0;
     }
-    size_t text_end = text_begin;
-    while (text_end < rest.size() && rest[text_end] != '<' && rest[text_end] != '&' &&
-           rest[text_end] != '\r') {
-      ++text_end;
-    }
+    size_t text_end = static_cast<size_t>(FindTextStop(begin + text_begin, end) - begin);
     std::string_view text = rest.substr(text_begin, text_end - text_begin);
     if (!rest.substr(text_end).starts_with(kClose)) return 0;
     if (text.find("_x") == std::string_view::npos) {

@@ -18,38 +18,6 @@ bool Follows(const char* p, const char* end, const char (&text)[N]) {
 
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// Bytes that end a <v> text of the plain shape: its end tag, or what the events would decode.
-struct TextStops {
-  bool stops[256] = {};
-  constexpr TextStops() {
-    for (char c : {'<', '&', '\r'}) stops[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr TextStops kTextStops;
-
-// The first text stop in [p, end), or `end`: eight bytes at a time, since every cell has a
-// value to run over. In each word the lowest byte flagged equal to a stop is exact (the
-// borrow that may flag a false one only runs upwards from a true one).
-const char* FindTextStop(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
-    auto equal = [](uint64_t word, unsigned char c) {
-      uint64_t v = word ^ (kOnes * c);
-      return (v - kOnes) & ~v & kHighs;
-    };
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      uint64_t hits = equal(word, '<') | equal(word, '&') | equal(word, '\r');
-      if (hits != 0) return p + (std::countr_zero(hits) >> 3);
-      p += 8;
-    }
-  }
-  while (p < end && !kTextStops.stops[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
-
 // The r attribute of the row a cell lies in, as written and as read: a cell's reference most
 // often ends in these very digits, which then need no reading.
 struct RowDigits {

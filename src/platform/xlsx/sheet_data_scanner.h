@@ -2,7 +2,10 @@
 // the bytes with no XML events and no side effects; anything else is left to the events.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +31,30 @@ struct ScannedRow {
   int spans_last = 0;  // both 0 when the row has no spans attribute
   std::vector<ScannedCell> cells;
 };
+
+// The first byte in [p, end) that ends a text read straight from the bytes ("<", "&" or "\r"),
+// or `end`. Eight bytes at a time, since every cell has a value and every shared text a text
+// to run over; inline, as it runs once a cell. In each word the lowest byte flagged equal to a
+// stop is exact (the borrow that may flag a false one only runs upwards from a true one).
+inline const char* FindTextStop(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto equal = [](uint64_t word, unsigned char c) {
+      uint64_t v = word ^ (kOnes * c);
+      return (v - kOnes) & ~v & kHighs;
+    };
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      uint64_t hits = equal(word, '<') | equal(word, '&') | equal(word, '\r');
+      if (hits != 0) return p + (std::countr_zero(hits) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && *p != '<' && *p != '&' && *p != '\r') ++p;
+  return p;
+}
 
 // The length of the plain cell element starting at `begin` (its "<") within [begin, end), its
 // parts in *cell; 0 when the element is of another shape or cut off by `end`. Every accepted
