@@ -25,6 +25,21 @@ struct RowDigits {
   int row = 0;
 };
 
+// Whether `p` starts with `digits` (at most seven, taken from the same region before `p`):
+// with one masked eight-byte comparison where eight bytes are left.
+bool SameDigits(const char* p, const char* end, std::string_view digits) {
+  size_t n = digits.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 8 && n < 8) {
+      uint64_t here, there;
+      std::memcpy(&here, p, 8);
+      std::memcpy(&there, digits.data(), 8);  // the region goes on to `p` and beyond
+      return ((here ^ there) & ((uint64_t{1} << (8 * n)) - 1)) == 0;
+    }
+  }
+  return std::memcmp(p, digits.data(), n) == 0;
+}
+
 // Digits from `p`, at most `max_digits` of them and at least one, into *value; where they end,
 // or nullptr.
 const char* ScanNumber(const char* p, const char* end, int max_digits, long* value) {
@@ -48,13 +63,10 @@ const char* ScanReference(const char* p, const char* end, const RowDigits& row_d
   }
   cell->column = column;
   size_t n = row_digits.text.size();
-  if (n != 0 && static_cast<size_t>(end - p) > n && !IsDigit(p[n])) {
-    size_t i = 0;
-    while (i < n && p[i] == row_digits.text[i]) ++i;
-    if (i == n) {
-      cell->row = row_digits.row;
-      return p + n;
-    }
+  if (n != 0 && static_cast<size_t>(end - p) > n && !IsDigit(p[n]) &&
+      SameDigits(p, end, row_digits.text)) {
+    cell->row = row_digits.row;
+    return p + n;
   }
   long row = 0;
   p = ScanNumber(p, end, 7, &row);
