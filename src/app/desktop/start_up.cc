@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <clocale>
 #include <functional>
 #include <future>
 
@@ -67,6 +68,11 @@ constexpr int kFormWarmUpDelayMs = 250;
 }  // namespace
 
 std::unique_ptr<MainWindow> StartWorkbench(platform::excel::Application& app, const QString& path) {
+  // QApplication hands the environment's locale to the C library. Numbers in files, in SQL and
+  // from database drivers are written with a point whatever the user's language (under a
+  // Russian locale strtod would read "1.5" as 1 and the PostgreSQL driver would write
+  // "1250,75"); the window formats numbers itself. Text, sorting and messages keep the user's.
+  setlocale(LC_NUMERIC, "C");
   std::future<std::unique_ptr<platform::excel::Workbook>> reading;
   if (!path.isEmpty()) {
     // Reading keeps a reference to the application and touches nothing else of it; the

@@ -16,7 +16,8 @@ namespace app::desktop {
 // same as when the file is read after the window is built. A file that cannot be read gives
 // the message OpenFile gives. A moment after the first screen is painted, the form dialogs are
 // warmed (WarmUpFormDialogs), so that the configuration form's first opening costs what the
-// later ones cost.
+// later ones cost. Sets the C library's numbers (LC_NUMERIC) back to the C locale, which
+// QApplication took from the environment.
 std::unique_ptr<MainWindow> StartWorkbench(platform::excel::Application& app, const QString& path);
 
 }  // namespace app::desktop

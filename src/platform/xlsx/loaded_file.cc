@@ -20,17 +20,6 @@ int64_t Nanoseconds(const timespec& time) {
   return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-FileVersion VersionOf(const struct stat& st) {
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-          static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-}
-
-int64_t WallClock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now);
-}
-
 // Guards WorkbookState::known_contents, which the first question sets and a save replaces.
 std::mutex& KnownContentsMutex() {
   static std::mutex mutex;
@@ -39,8 +28,26 @@ std::mutex& KnownContentsMutex() {
 
 }  // namespace
 
+FileVersion VersionOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+int64_t WallClockNs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+bool VersionSettledBefore(const FileVersion& version, int64_t began_ns) {
+  const int64_t changed = version.changed_ns;
+  const int64_t margin =
+      changed % 1'000'000'000 == 0 ? FileContents::kWholeSecondMargin : FileContents::kFineMargin;
+  return changed < began_ns - margin;
+}
+
 FileContents::FileContents(std::shared_ptr<const std::string> bytes, std::function<int64_t()> clock)
-    : bytes_(std::move(bytes)), clock_(clock ? std::move(clock) : WallClock) {}
+    : bytes_(std::move(bytes)), clock_(clock ? std::move(clock) : WallClockNs) {}
 
 bool FileContents::HeldBy(const std::string& path) const {
   struct stat st {};
@@ -53,9 +60,7 @@ bool FileContents::HeldBy(const std::string& path) const {
   const int64_t began = clock_();
   std::optional<Verdict> verdict = Compare(path);
   if (!verdict) return false;
-  const int64_t changed = verdict->version.changed_ns;
-  const int64_t margin = changed % 1'000'000'000 == 0 ? kWholeSecondMargin : kFineMargin;
-  if (!verdict->holds || changed < began - margin) kept_ = verdict;
+  if (!verdict->holds || VersionSettledBefore(verdict->version, began)) kept_ = verdict;
   return verdict->holds;
 }
 

@@ -3,6 +3,8 @@
 // instead of parsing it again; compared once per version of the file, not at every question.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,17 @@ struct FileVersion {
   int64_t changed_ns = 0;
   bool operator==(const FileVersion&) const = default;
 };
+
+// The version stat or fstat showed.
+FileVersion VersionOf(const struct stat& st);
+
+// The wall clock in nanoseconds since the epoch (CLOCK_REALTIME, the clock file times come from).
+int64_t WallClockNs();
+
+// True when no write after `began_ns` can leave `version` as it is: its change time lies clearly
+// before that moment (see FileContents for the margins). What was read of a file at or after
+// `began_ns` may then be kept for as long as the file shows that version.
+bool VersionSettledBefore(const FileVersion& version, int64_t began_ns);
 
 // Known contents of a file, and whether the file at a path holds them now.
 //

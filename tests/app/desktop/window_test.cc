@@ -9,10 +9,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
+#include <clocale>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/desktop/form_warm_up.h"
 #include "app/desktop/start_up.h"
+#include "platform/adodb/connection.h"
+#include "platform/adodb/recordset.h"
 #include "platform/excel/conversions.h"
 #include "platform/excel/names.h"
 #include "platform/excel/workbook.h"
@@ -283,6 +287,40 @@ TEST_F(DesktopTest, StartsWithTheWorkbookReadWhileTheWindowIsBuilt) {
     EXPECT_FALSE(qobject_cast<QDialog*>(top) != nullptr && top->isVisible())
         << top->objectName().toStdString();
   }
+}
+
+// Qt hands the environment's locale to the C library. Under a Russian one the C library reads
+// "1.5" as 1 and the PostgreSQL driver writes numerics as "1250,75": the workbench keeps the C
+// library's numbers in their C form.
+TEST_F(DesktopTest, NumbersKeepTheirPointUnderACommaLocale) {
+  const std::string locales = folder_ + "/locales";
+  std::filesystem::create_directories(locales);
+  if (std::system(
+          ("localedef -i ru_RU -f UTF-8 '" + locales + "/ru_RU.UTF-8' >/dev/null 2>&1").c_str()) !=
+      0) {
+    GTEST_SKIP() << "no Russian locale can be built here (localedef, Debian's locales)";
+  }
+  struct Restore {
+    ~Restore() {
+      setlocale(LC_ALL, "C");
+      unsetenv("LOCPATH");
+    }
+  } restore;
+  setenv("LOCPATH", locales.c_str(), 1);
+  // What QApplication does when the environment says LANG=ru_RU.UTF-8.
+  ASSERT_NE(setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
+  ASSERT_STREQ(localeconv()->decimal_point, ",");
+  excel::Application app;
+  std::unique_ptr<MainWindow> window = StartWorkbench(app, QString::fromStdString(example_));
+  Settle();
+  EXPECT_STREQ(localeconv()->decimal_point, ".");
+  EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
+  platform::adodb::Connection connection;
+  connection.Open("Provider='Microsoft.ACE.OLEDB.12.0';Data Source='" + example_ +
+                  "';Extended Properties='Excel 12.0;HDR=Yes;IMEX=1';");
+  platform::adodb::Recordset rs;
+  rs.Open("SELECT 1.5 * 2 AS x", connection);
+  EXPECT_EQ(rs.GetFields().Item("x").Value(), excel::Variant(3.0));
 }
 
 TEST_F(DesktopTest, StartingWithAFileThatCannotBeReadSaysWhyAndStaysUsable) {

@@ -2,9 +2,12 @@
 // layer into a private object model that the cache keeps.
 #include "platform/adodb/workbook/file_cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,20 +21,8 @@
 namespace platform::adodb {
 namespace {
 
-// What tells one version of a file from another. The change time cannot be set by the
-// program that writes the file, so a copy that keeps the size and modification time of the
-// one it replaces (cp -p) still shows as another file.
-struct FileIdentity {
-  long long device = 0;
-  long long inode = 0;
-  long long size = 0;
-  long long modified_ns = 0;
-  long long changed_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 struct CacheEntry {
-  FileIdentity identity;
+  xlsx::FileVersion version;
   WorkbookFile file;
   unsigned long long last_use = 0;
 };
@@ -57,25 +48,52 @@ struct LoadedWorkbook {
   std::unique_ptr<excel::Workbook> book;
 };
 
-std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw AdoError("The workbook file '" + path + "' cannot be opened.");
-  // Read in one call into a buffer of the file's size: copying through a string stream that
-  // grows as it goes costs a noticeable share of opening a large workbook.
-  std::string content;
-  file.seekg(0, std::ios::end);
-  std::streamoff length = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (length > 0) {
-    content.resize(static_cast<size_t>(length));
-    file.read(content.data(), length);
-    content.resize(static_cast<size_t>(file.gcount()));
+std::function<int64_t()>& ParseClock() {
+  static std::function<int64_t()> clock = xlsx::WallClockNs;
+  return clock;
+}
+
+int64_t ParseStart() {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  return ParseClock()();
+}
+
+// The whole file at `path` and the version it was read at (the version taken before reading:
+// a write during the reading stamps a later one).
+std::string ReadFile(const std::string& path, xlsx::FileVersion& version) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw AdoError("The workbook file '" + path + "' cannot be opened.");
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    throw AdoError("The workbook file '" + path + "' cannot be opened.");
   }
-  // Whatever follows (a file that grew since its size was taken, or a special file) is read too.
-  char rest[4096];
-  while (file.read(rest, sizeof rest) || file.gcount() > 0) {
-    content.append(rest, static_cast<size_t>(file.gcount()));
+  version = xlsx::VersionOf(info);
+  // Read into a buffer of the file's size, then whatever follows (a file that grew since).
+  std::string content(static_cast<size_t>(version.size), '\0');
+  size_t done = 0;
+  for (;;) {
+    if (done == content.size()) content.resize(content.size() + (size_t{1} << 16));
+    const ssize_t n = read(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      close(fd);
+      if (n < 0) {
+        throw AdoError("The workbook file '" + path + "' cannot be read: " + std::strerror(error) +
+                       ".");
+      }
+      break;
+    }
+    done += static_cast<size_t>(n);
   }
+  content.resize(done);
+  return content;
+}
+
+std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path,
+                                                xlsx::FileVersion& version) {
+  std::string content = ReadFile(path, version);
   auto bytes = std::make_shared<const std::string>(std::move(content));
   if (bytes->size() < 4 || (*bytes)[0] != 'P' || (*bytes)[1] != 'K') {
     throw AdoError("The file '" + path + "' is not a workbook (.xlsx).");
@@ -96,7 +114,11 @@ std::shared_ptr<const TableSource> ReadWorkbook(const std::string& path) {
 
 void SavedWorkbook::Parse() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!parsed_) parsed_ = ReadWorkbook(path_);
+  if (parsed_) return;
+  const int64_t began = ParseStart();
+  xlsx::FileVersion read{};
+  parsed_ = ReadWorkbook(path_, read);
+  reusable_ = read == version_ && xlsx::VersionSettledBefore(read, began);
 }
 
 std::vector<TableEntry> SavedWorkbook::ListTables() const {
@@ -117,21 +139,18 @@ WorkbookFile FindWorkbookFile(const std::string& path) {
   if (!S_ISREG(info.st_mode)) {
     throw AdoError("'" + path + "' is not a workbook file.");
   }
-  const auto nanoseconds = [](const timespec& time) {
-    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
-  };
-  const FileIdentity identity{
-      static_cast<long long>(info.st_dev), static_cast<long long>(info.st_ino),
-      static_cast<long long>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+  const xlsx::FileVersion version = xlsx::VersionOf(info);
   std::lock_guard<std::mutex> lock(CacheMutex());
   auto& cache = Cache();
   auto found = cache.find(path);
-  if (found != cache.end() && found->second.identity == identity) {
+  if (found != cache.end() && found->second.version == version &&
+      found->second.file.tables->Reusable()) {
     found->second.last_use = ++use_counter;
     return found->second.file;
   }
-  WorkbookFile file{std::make_shared<SavedWorkbook>(path), std::make_shared<DatabasePool>()};
-  cache[path] = CacheEntry{identity, file, ++use_counter};
+  WorkbookFile file{std::make_shared<SavedWorkbook>(path, version),
+                    std::make_shared<DatabasePool>()};
+  cache[path] = CacheEntry{version, file, ++use_counter};
   while (cache.size() > kCachedWorkbooks) {
     auto oldest = cache.begin();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -151,6 +170,11 @@ WorkbookFile OpenWorkbookFile(const std::string& path) {
 void ClearWorkbookCache() {
   std::lock_guard<std::mutex> lock(CacheMutex());
   Cache().clear();
+}
+
+void SetWorkbookCacheClock(std::function<int64_t()> clock) {
+  std::lock_guard<std::mutex> lock(CacheMutex());
+  ParseClock() = clock ? std::move(clock) : xlsx::WallClockNs;
 }
 
 }  // namespace platform::adodb

@@ -3,6 +3,7 @@
 #include "platform/adodb/workbook/file_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -98,9 +99,25 @@ TEST(WorkbookFileTest, SchemaListsEveryTableAsTheHostDoes) {
                                       "Продажи$_FilterDatabase", "Продажи$Менеджеры"}));
 }
 
+int64_t ChangedNs(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0);
+  return static_cast<int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+}
+
+// Parses start at a fixed moment for the test's length.
+class ParseClockAt {
+ public:
+  explicit ParseClockAt(int64_t ns) {
+    SetWorkbookCacheClock([ns] { return ns; });
+  }
+  ~ParseClockAt() { SetWorkbookCacheClock({}); }
+};
+
 TEST(WorkbookFileTest, CachesTheParseUntilTheFileChanges) {
   std::string path = ::testing::TempDir() + "cached_sales.xlsx";
   std::filesystem::copy_file(kSales, path, std::filesystem::copy_options::overwrite_existing);
+  ParseClockAt hour_later(ChangedNs(path) + 3600LL * 1'000'000'000);
   auto first = OpenWorkbookFile(path).tables;
   EXPECT_EQ(OpenWorkbookFile(path).tables, first);
   // Another file under the same path (different size and time) is read again.
@@ -111,6 +128,34 @@ TEST(WorkbookFileTest, CachesTheParseUntilTheFileChanges) {
   std::filesystem::last_write_time(
       path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
   EXPECT_NE(OpenWorkbookFile(path).tables, first);
+  std::filesystem::remove(path);
+}
+
+// A file written within the file system's clock tick before it was read may be written again
+// in that tick without its version changing: what was parsed is not kept for that version, and
+// the next question reads the file again, until a parse starts clearly after the last change.
+TEST(WorkbookFileTest, AFileReadJustAfterItChangedIsReadAgain) {
+  std::string path = ::testing::TempDir() + "racy_sales.xlsx";
+  std::filesystem::copy_file(kSales, path, std::filesystem::copy_options::overwrite_existing);
+  const int64_t changed = ChangedNs(path);
+  std::shared_ptr<const SavedWorkbook> racy;
+  {
+    ParseClockAt same_tick(changed);
+    racy = OpenWorkbookFile(path).tables;
+    EXPECT_FALSE(racy->Reusable());
+    auto again = OpenWorkbookFile(path).tables;
+    EXPECT_NE(again, racy);
+    EXPECT_FALSE(again->Reusable());
+  }
+  {
+    // 99 ms later is still within the margin; a second later is not.
+    ParseClockAt soon(changed + xlsx::FileContents::kFineMargin - 1'000'000);
+    EXPECT_FALSE(OpenWorkbookFile(path).tables->Reusable());
+  }
+  ParseClockAt second_later(changed + 1'000'000'000);
+  auto settled = OpenWorkbookFile(path).tables;
+  EXPECT_TRUE(settled->Reusable());
+  EXPECT_EQ(OpenWorkbookFile(path).tables, settled);
   std::filesystem::remove(path);
 }
 

@@ -71,6 +71,17 @@ std::unique_ptr<Connection> Open(const std::string& path, bool header,
 
 bool FileParsed(const std::string& path) { return FindWorkbookFile(path).tables->Parsed(); }
 
+// The stale-answer cases write their files just before they ask, and a parse that starts within the
+// file system's clock tick of a change is not kept (the file cache's own test covers that):
+// with parses dated an hour ahead the cache keeps every parse, so FileParsed sees it.
+class CacheClockAhead {
+ public:
+  CacheClockAhead() {
+    SetWorkbookCacheClock([] { return xlsx::WallClockNs() + 3600LL * 1'000'000'000; });
+  }
+  ~CacheClockAhead() { SetWorkbookCacheClock({}); }
+};
+
 std::vector<std::string> CorpusAndExample() {
   std::vector<std::string> files;
   for (const std::string& file : platform::testing::CorpusFiles()) {
@@ -133,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(CorpusAndExample, ReuseAgreesWithFile,
 // The sales workbook copied to a file of its own and loaded into the object model.
 class StaleAnswers : public ::testing::Test {
  protected:
+  CacheClockAhead clock_;
   void SetUp() override {
     // A file per test: ctest runs the cases of this fixture side by side.
     path_ = ::testing::TempDir() + "model_tables_" +
