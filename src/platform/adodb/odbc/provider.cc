@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/odbc/column.h"
@@ -41,7 +42,17 @@ OdbcProvider::Link::Link()
       connection(SQL_HANDLE_DBC, NewEnvironment(environment)) {}
 
 OdbcProvider::Link::~Link() {
+  if (retiring.joinable()) retiring.join();
   if (connected) SQLDisconnect(connection.Get());
+}
+
+void OdbcProvider::Link::Retire(std::unique_ptr<OdbcHandle> statement) {
+  if (retiring.joinable()) retiring.join();
+  try {
+    retiring = std::thread([handle = std::move(statement)]() mutable { handle.reset(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the statement went with the thread's unstarted task, freed here.
+  }
 }
 
 OdbcProvider::OdbcProvider(OdbcConnectOptions options)
@@ -76,17 +87,18 @@ void OdbcProvider::Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE han
 
 template <typename Work>
 auto OdbcProvider::Watched(Work work) -> decltype(work(SQLHSTMT{})) {
-  OdbcHandle statement(SQL_HANDLE_STMT, link_->connection.Get());
+  auto statement = std::make_unique<OdbcHandle>(SQL_HANDLE_STMT, link_->connection.Get());
   if (options_.query_timeout > 0) {
-    SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
+    SQLSetStmtAttr(statement->Get(), SQL_ATTR_QUERY_TIMEOUT,
                    IntegerAttribute(options_.query_timeout), 0);
   }
   // Some drivers (SQLite's) ignore the attribute: a watchdog cancels the statement itself
   // once the time is up, whether it is still running or still handing over rows.
-  StatementWatchdog watchdog(statement.Get(), options_.query_timeout);
+  StatementWatchdog watchdog(statement->Get(), options_.query_timeout);
   try {
-    auto result = work(statement.Get());
+    auto result = work(statement->Get());
     if (watchdog.Stop()) ThrowTimedOut();  // cancelled between the last row and the end
+    link_->Retire(std::move(statement));
     return result;
   } catch (const AdoError&) {
     if (watchdog.Stop()) ThrowTimedOut();
@@ -194,8 +206,9 @@ class OdbcCursor : public ResultCursor {
              const OdbcConnectOptions& options) {
     fields_ = std::move(described.fields);
     warnings_ = std::move(described.warnings);
+    // Records are read as the caller moves: no block is fetched ahead of its asking.
     reader_ = std::make_unique<OdbcRecordReader>(statement_.Get(), std::move(columns), options,
-                                                 link_->abilities);
+                                                 link_->abilities, /*read_ahead=*/false);
   }
   // AdoError for a statement the watchdog cancelled, when it did.
   void ThrowIfTimedOut() {
@@ -239,7 +252,7 @@ class OdbcCursor : public ResultCursor {
 ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
   ResultSet result;
   OdbcRecordReader reader(statement, DescribeColumns(statement, result, "The query failed"),
-                          options_, link_->abilities);
+                          options_, link_->abilities, /*read_ahead=*/true);
   // Drivers that hold the whole result on the client (PostgreSQL's) know its size: the
   // records are placed once instead of moved as the list grows.
   result.records.reserve(reader.ExpectedRows());
