@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/odbc/column.h"
@@ -42,17 +41,7 @@ OdbcProvider::Link::Link()
       connection(SQL_HANDLE_DBC, NewEnvironment(environment)) {}
 
 OdbcProvider::Link::~Link() {
-  if (retiring.joinable()) retiring.join();
   if (connected) SQLDisconnect(connection.Get());
-}
-
-void OdbcProvider::Link::Retire(std::unique_ptr<OdbcHandle> statement) {
-  if (retiring.joinable()) retiring.join();
-  try {
-    retiring = std::thread([handle = std::move(statement)]() mutable { handle.reset(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the statement went with the thread's unstarted task, freed here.
-  }
 }
 
 OdbcProvider::OdbcProvider(OdbcConnectOptions options)
@@ -87,18 +76,17 @@ void OdbcProvider::Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE han
 
 template <typename Work>
 auto OdbcProvider::Watched(Work work) -> decltype(work(SQLHSTMT{})) {
-  auto statement = std::make_unique<OdbcHandle>(SQL_HANDLE_STMT, link_->connection.Get());
+  OdbcHandle statement(SQL_HANDLE_STMT, link_->connection.Get());
   if (options_.query_timeout > 0) {
-    SQLSetStmtAttr(statement->Get(), SQL_ATTR_QUERY_TIMEOUT,
+    SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
                    IntegerAttribute(options_.query_timeout), 0);
   }
   // Some drivers (SQLite's) ignore the attribute: a watchdog cancels the statement itself
   // once the time is up, whether it is still running or still handing over rows.
-  StatementWatchdog watchdog(statement->Get(), options_.query_timeout);
+  StatementWatchdog watchdog(statement.Get(), options_.query_timeout);
   try {
-    auto result = work(statement->Get());
+    auto result = work(statement.Get());
     if (watchdog.Stop()) ThrowTimedOut();  // cancelled between the last row and the end
-    link_->Retire(std::move(statement));
     return result;
   } catch (const AdoError&) {
     if (watchdog.Stop()) ThrowTimedOut();

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/adodb/odbc/column.h"
@@ -61,17 +60,10 @@ class OdbcProvider : public Provider {
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
-    // Frees `statement` (done with, its watch stopped) on a thread of its own, once the one
-    // retired before it is freed: a driver that keeps a whole result on the client
-    // (PostgreSQL's) takes as long to free a large one as to convert a good part of it, and
-    // the caller has its records by then. The driver manager serializes the calls on the
-    // connection, so a statement that follows waits for the freeing only where they meet.
-    void Retire(std::unique_ptr<OdbcHandle> statement);
     OdbcHandle environment;
     OdbcHandle connection;
     bool connected = false;
     OdbcFetchAbilities abilities;  // of the connected driver
-    std::thread retiring;          // joined before the connection goes
   };
 
  private:
