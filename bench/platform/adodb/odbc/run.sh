@@ -29,14 +29,22 @@ now() { date +%s.%N; }
 get() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
 less() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 # Each side runs three times, alternating, and its best run counts: a busy machine weighs on
-# both alike.
-ours_pg="" peer_pg=""
+# both alike. psql's figure is its whole process (start, connect, query, print, exit); ours_s is
+# what the program measures inside (connect, loading the driver included, query, fetch, records
+# built) and ours_process_s our whole process timed as psql's is (start, the above, freeing
+# the records, disconnecting, exit). The ratios are printed for both.
+elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.3f", a - b }'; }
+ours_pg="" ours_pg_process="" peer_pg=""
 for round in 1 2 3; do
-  run=$("$bench" postgresql "Driver={PostgreSQL Unicode};Server=$LUMORA_PG_HOST;Port=$LUMORA_PG_PORT;Database=$LUMORA_PG_DATABASE;Uid=$LUMORA_PG_USER;Pwd=$LUMORA_PG_PASSWORD" "$sql")
+  start=$(now)
+  "$bench" postgresql "Driver={PostgreSQL Unicode};Server=$LUMORA_PG_HOST;Port=$LUMORA_PG_PORT;Database=$LUMORA_PG_DATABASE;Uid=$LUMORA_PG_USER;Pwd=$LUMORA_PG_PASSWORD" "$sql" >"$work/ours"
+  run=$(elapsed "$start")
+  if [[ -z "$ours_pg_process" ]] || less "$run" "$ours_pg_process"; then ours_pg_process=$run; fi
+  run=$(cat "$work/ours")
   if [[ -z "$ours_pg" ]] || less "$(get "$run" ours_s)" "$(get "$ours_pg" ours_s)"; then ours_pg=$run; fi
   start=$(now)
   "$psql_bin" "${pg[@]}" -A -t -c "$sql" >/dev/null
-  run=$(awk -v a="$(now)" -v b="$start" 'BEGIN { printf "%.3f", a - b }')
+  run=$(elapsed "$start")
   if [[ -z "$peer_pg" ]] || less "$run" "$peer_pg"; then peer_pg=$run; fi
 done
 
@@ -64,9 +72,10 @@ PY
   if [[ -z "$peer_sqlite" ]] || less "$run" "$peer_sqlite"; then peer_sqlite=$run; fi
 done
 
-echo "$ours_pg"
+echo "$ours_pg ours_process_s=$ours_pg_process"
 echo "RESULT postgresql peer_psql_s=$peer_pg"
 echo "$ours_sqlite"
 echo "RESULT sqlite peer_python_sqlite3_s=$peer_sqlite"
-awk -v o="$(get "$ours_pg" ours_s)" -v p="$peer_pg" -v so="$(get "$ours_sqlite" ours_s)" -v sp="$peer_sqlite" \
-  'BEGIN { printf "ratio: PostgreSQL %.2fx psql'"'"'s time; SQLite %.2fx Python sqlite3'"'"'s time\n", o/p, so/sp }'
+awk -v o="$(get "$ours_pg" ours_s)" -v op="$ours_pg_process" -v p="$peer_pg" \
+  -v so="$(get "$ours_sqlite" ours_s)" -v sp="$peer_sqlite" \
+  'BEGIN { printf "ratio: PostgreSQL %.2fx psql'"'"'s time (%.2fx process to process); SQLite %.2fx Python sqlite3'"'"'s time\n", o/p, op/p, so/sp }'

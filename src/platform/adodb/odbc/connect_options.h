@@ -30,6 +30,7 @@ struct OdbcConnectOptions {
     size_t block_rows = 0;       // rows a block fetch asks for; 0: as many as fit about 1 MiB
     bool block_get_data = true;  // false: as if the driver could not read within a block
     bool bound_get_data = true;  // false: as if it could not finish a bound value
+    bool read_ahead = true;      // false: a whole result is fetched on the reader's thread
   } fetch;
 };
 

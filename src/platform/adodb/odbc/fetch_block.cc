@@ -87,9 +87,7 @@ OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>
     slots_[i].indicators = size;
     size = AlignUp(size + capacity_ * sizeof(SQLLEN));
   }
-  // Left unset: only the rows a fetch fills are read, so the pages of a large block that a
-  // short result never reaches are never touched.
-  buffer_.reset(new char[std::max<size_t>(size, 1)]);
+  buffer_bytes_ = std::max<size_t>(size, 1);
 
   // Without SQLGetData on bound columns a value that outgrew its buffer could not be read
   // whole: the columns from the first character column on (SQLGetData may only read columns
@@ -97,14 +95,8 @@ OdbcFetchBlock::OdbcFetchBlock(SQLHSTMT statement, const std::vector<OdbcColumn>
   const bool bind_all = capacity_ > 1 || abilities.bound_get_data;
   bool binding = true;
   for (size_t i = 0; i < columns_.size(); ++i) {
-    const OdbcColumn& column = columns_[i];
-    if (!bind_all && IsCharacterKind(column.kind)) binding = false;
+    if (!bind_all && IsCharacterKind(columns_[i].kind)) binding = false;
     slots_[i].bound = binding;
-    if (!binding) continue;
-    SQLRETURN rc = SQLBindCol(statement_, static_cast<SQLUSMALLINT>(i + 1), column.c_type,
-                              buffer_.get() + slots_[i].values, static_cast<SQLLEN>(column.width),
-                              reinterpret_cast<SQLLEN*>(buffer_.get() + slots_[i].indicators));
-    if (!SQL_SUCCEEDED(rc)) Failed(i);
   }
 }
 
@@ -114,8 +106,29 @@ OdbcFetchBlock::~OdbcFetchBlock() {
   if (capacity_ > 1) SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
 }
 
-size_t OdbcFetchBlock::Fetch() {
-  whole_.clear();
+OdbcBlockBuffer OdbcFetchBlock::NewBuffer() const {
+  OdbcBlockBuffer buffer;
+  buffer.block_ = this;
+  buffer.data_.reset(new char[buffer_bytes_]);
+  return buffer;
+}
+
+void OdbcFetchBlock::Bind(char* buffer) {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (!slots_[i].bound) continue;
+    const OdbcColumn& column = columns_[i];
+    SQLRETURN rc = SQLBindCol(statement_, static_cast<SQLUSMALLINT>(i + 1), column.c_type,
+                              buffer + slots_[i].values, static_cast<SQLLEN>(column.width),
+                              reinterpret_cast<SQLLEN*>(buffer + slots_[i].indicators));
+    if (!SQL_SUCCEEDED(rc)) Failed(i);
+  }
+  bound_to_ = buffer;
+}
+
+size_t OdbcFetchBlock::Fetch(OdbcBlockBuffer& into) {
+  into.whole_.clear();
+  into.rows_ = 0;
+  if (bound_to_ != into.data_.get()) Bind(into.data_.get());
   fetched_ = 0;
   std::fill(row_status_.begin(), row_status_.end(), SQL_ROW_NOROW);
   SQLRETURN rc = SQLFetch(statement_);
@@ -129,19 +142,20 @@ size_t OdbcFetchBlock::Fetch() {
   for (size_t row = 0; row < rows && capacity_ > 1; ++row) {
     if (row_status_[row] == SQL_ROW_ERROR) Failed();
   }
-  Complete(rows);
+  into.rows_ = rows;
+  Complete(into);
   return rows;
 }
 
-bool OdbcFetchBlock::Overflowed(size_t row, size_t column) const {
+bool OdbcBlockBuffer::Overflowed(size_t row, size_t column) const {
   SQLLEN indicator = Indicator(row, column);
   return indicator == SQL_NO_TOTAL ||
-         (indicator >= 0 && static_cast<size_t>(indicator) >= columns_[column].width);
+         (indicator >= 0 && static_cast<size_t>(indicator) >= block_->columns_[column].width);
 }
 
-void OdbcFetchBlock::Complete(size_t rows) {
+void OdbcFetchBlock::Complete(OdbcBlockBuffer& buffer) {
   const size_t count = columns_.size();
-  for (size_t row = 0; row < rows; ++row) {
+  for (size_t row = 0; row < buffer.rows_; ++row) {
     bool positioned = capacity_ == 1;  // a one-row block is on its row already
     for (size_t column = 0; column < count; ++column) {
       const OdbcColumn& info = columns_[column];
@@ -151,17 +165,17 @@ void OdbcFetchBlock::Complete(size_t rows) {
           std::string value;
           bool present = ReadWhole(column, &value);
           // SQL_NO_TOTAL marks the value as held in whole_.
-          Indicator(row, column) = present ? SQL_NO_TOTAL : SQL_NULL_DATA;
-          if (present) whole_.emplace_back(cell, std::move(value));
-        } else if (!SQL_SUCCEEDED(SQLGetData(statement_, static_cast<SQLUSMALLINT>(column + 1),
-                                             info.c_type, buffer_.get() + slots_[column].values,
-                                             static_cast<SQLLEN>(info.width),
-                                             &Indicator(row, column)))) {
+          buffer.Indicator(row, column) = present ? SQL_NO_TOTAL : SQL_NULL_DATA;
+          if (present) buffer.whole_.emplace_back(cell, std::move(value));
+        } else if (!SQL_SUCCEEDED(SQLGetData(
+                       statement_, static_cast<SQLUSMALLINT>(column + 1), info.c_type,
+                       buffer.data_.get() + slots_[column].values, static_cast<SQLLEN>(info.width),
+                       &buffer.Indicator(row, column)))) {
           Failed(column);
         }
         continue;
       }
-      if (!IsCharacterKind(info.kind) || !Overflowed(row, column)) continue;
+      if (!IsCharacterKind(info.kind) || !buffer.Overflowed(row, column)) continue;
       if (!positioned) {
         if (!SQL_SUCCEEDED(SQLSetPos(statement_, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION,
                                      SQL_LOCK_NO_CHANGE))) {
@@ -171,17 +185,17 @@ void OdbcFetchBlock::Complete(size_t rows) {
       }
       std::string value;
       if (ReadWhole(column, &value)) {
-        whole_.emplace_back(cell, std::move(value));
+        buffer.whole_.emplace_back(cell, std::move(value));
       } else {
-        Indicator(row, column) = SQL_NULL_DATA;
+        buffer.Indicator(row, column) = SQL_NULL_DATA;
       }
     }
   }
 }
 
-std::string_view OdbcFetchBlock::Bytes(size_t row, size_t column) const {
+std::string_view OdbcBlockBuffer::Bytes(size_t row, size_t column) const {
   if (Overflowed(row, column)) {
-    const size_t cell = row * columns_.size() + column;
+    const size_t cell = row * block_->columns_.size() + column;
     auto found = std::lower_bound(
         whole_.begin(), whole_.end(), cell,
         [](const std::pair<size_t, std::string>& entry, size_t key) { return entry.first < key; });

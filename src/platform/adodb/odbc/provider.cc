@@ -194,8 +194,9 @@ class OdbcCursor : public ResultCursor {
              const OdbcConnectOptions& options) {
     fields_ = std::move(described.fields);
     warnings_ = std::move(described.warnings);
+    // Records are read as the caller moves: no block is fetched ahead of its asking.
     reader_ = std::make_unique<OdbcRecordReader>(statement_.Get(), std::move(columns), options,
-                                                 link_->abilities);
+                                                 link_->abilities, /*read_ahead=*/false);
   }
   // AdoError for a statement the watchdog cancelled, when it did.
   void ThrowIfTimedOut() {
@@ -239,7 +240,7 @@ class OdbcCursor : public ResultCursor {
 ResultSet OdbcProvider::FetchAll(SQLHSTMT statement) {
   ResultSet result;
   OdbcRecordReader reader(statement, DescribeColumns(statement, result, "The query failed"),
-                          options_, link_->abilities);
+                          options_, link_->abilities, /*read_ahead=*/true);
   // Drivers that hold the whole result on the client (PostgreSQL's) know its size: the
   // records are placed once instead of moved as the list grows.
   result.records.reserve(reader.ExpectedRows());

@@ -3,12 +3,15 @@
 
 #include <sqlext.h>
 
+#include <system_error>
+
 #include "platform/adodb/ado_error.h"
 
 namespace platform::adodb {
 
 OdbcRecordReader::OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> columns,
-                                   const OdbcConnectOptions& options, OdbcFetchAbilities abilities)
+                                   const OdbcConnectOptions& options, OdbcFetchAbilities abilities,
+                                   bool read_ahead)
     : columns_(std::move(columns)),
       options_(options),
       decoder_(options_.charset),
@@ -28,6 +31,30 @@ OdbcRecordReader::OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> c
   } catch (const AdoError& error) {
     throw AdoError(HideSecrets(error.what(), options_));
   }
+  read_ahead_ = read_ahead && options_.fetch.read_ahead && block_->Capacity() > 1;
+  buffer_ = block_->NewBuffer();
+}
+
+OdbcRecordReader::~OdbcRecordReader() = default;
+
+const OdbcBlockBuffer* OdbcRecordReader::FetchNext() {
+  if (ahead_) return ahead_->Next();
+  if (block_->Fetch(buffer_) == 0) return nullptr;
+  // A result that one block holds (most results of a refresh) starts no thread: reading ahead
+  // starts once the driver's count says more rows follow or, without a count, once a second
+  // block has come (a driver may hand over fewer rows than a block holds before the end).
+  rows_in_turn_ += buffer_.Rows();
+  ++blocks_in_turn_;
+  const bool more = expected_rows_ != 0 ? rows_in_turn_ < expected_rows_ : blocks_in_turn_ >= 2;
+  if (read_ahead_ && more) {
+    read_ahead_ = false;
+    try {
+      ahead_ = std::make_unique<OdbcReadAhead>(*block_);
+    } catch (const std::system_error&) {
+      // No thread to be had: the blocks are fetched in turn.
+    }
+  }
+  return &buffer_;
 }
 
 bool OdbcRecordReader::Next(std::vector<excel::Variant>& record) {
@@ -36,9 +63,11 @@ bool OdbcRecordReader::Next(std::vector<excel::Variant>& record) {
     if (next_ == rows_) {
       if (ended_) return false;
       next_ = 0;
-      rows_ = block_->Fetch();
+      current_ = FetchNext();
+      rows_ = current_ != nullptr ? current_->Rows() : 0;
       if (rows_ == 0) {
         ended_ = true;
+        ahead_.reset();  // its thread has ended
         return false;
       }
     }
@@ -54,11 +83,11 @@ bool OdbcRecordReader::Next(std::vector<excel::Variant>& record) {
 }
 
 excel::Variant OdbcRecordReader::Cell(size_t row, size_t column) {
-  if (block_->IsNull(row, column)) return excel::Variant::Null();
+  if (current_->IsNull(row, column)) return excel::Variant::Null();
   const OdbcColumn& info = columns_[column];
-  if (!IsCharacterKind(info.kind)) return FixedValue(info, block_->Value(row, column));
+  if (!IsCharacterKind(info.kind)) return FixedValue(info, current_->Value(row, column));
   bool replaced = false;
-  excel::Variant value = CharacterValue(info, block_->Bytes(row, column), decoder_, &replaced);
+  excel::Variant value = CharacterValue(info, current_->Bytes(row, column), decoder_, &replaced);
   if (replaced) ++replaced_[column];
   return value;
 }

@@ -11,6 +11,7 @@
 #include "platform/adodb/odbc/column.h"
 #include "platform/adodb/odbc/connect_options.h"
 #include "platform/adodb/odbc/fetch_block.h"
+#include "platform/adodb/odbc/read_ahead.h"
 #include "platform/adodb/odbc/text_decoder.h"
 #include "platform/excel/variant.h"
 
@@ -20,10 +21,15 @@ namespace platform::adodb {
 // must outlive the reader.
 class OdbcRecordReader {
  public:
-  // Binds the columns of `statement` (see OdbcFetchBlock). Throws AdoError when the driver
-  // refuses a binding.
+  // Sets up the fetching of `statement`'s rows (see OdbcFetchBlock); the columns are bound at
+  // the first fetch. With `read_ahead` (for a caller that reads every record at once), unless
+  // the options turn it off, the blocks of a result larger than one block are fetched on a
+  // thread of their own, a block ahead of the conversion (OdbcReadAhead); nothing else may use
+  // the statement until the last record has been read or the reader is gone.
   OdbcRecordReader(SQLHSTMT statement, std::vector<OdbcColumn> columns,
-                   const OdbcConnectOptions& options, OdbcFetchAbilities abilities);
+                   const OdbcConnectOptions& options, OdbcFetchAbilities abilities,
+                   bool read_ahead);
+  ~OdbcRecordReader();
 
   // The next record into `record` (resized to one value per column); false at the end, and
   // at once for a statement without columns. Throws AdoError when the driver fails or a
@@ -39,14 +45,22 @@ class OdbcRecordReader {
 
  private:
   excel::Variant Cell(size_t row, size_t column);
+  // The next block's buffer, nullptr at the end of the result.
+  const OdbcBlockBuffer* FetchNext();
 
   std::vector<OdbcColumn> columns_;
   OdbcConnectOptions options_;
   OdbcTextDecoder decoder_;
   std::vector<size_t> replaced_;
   std::unique_ptr<OdbcFetchBlock> block_;
-  size_t rows_ = 0;  // rows of the block in hand
-  size_t next_ = 0;  // the next of them to hand out
+  OdbcBlockBuffer buffer_;   // the blocks fetched in turn, before or without ahead_
+  bool read_ahead_ = false;  // ahead_ may still be started
+  size_t rows_in_turn_ = 0;
+  size_t blocks_in_turn_ = 0;
+  std::unique_ptr<OdbcReadAhead> ahead_;      // gone before block_
+  const OdbcBlockBuffer* current_ = nullptr;  // the block in hand
+  size_t rows_ = 0;                           // rows of the block in hand
+  size_t next_ = 0;                           // the next of them to hand out
   bool ended_ = false;
   size_t expected_rows_ = 0;
 };

@@ -240,6 +240,30 @@ TEST_F(OdbcPostgresTest, BlockEdgesLongDataAndNullsInEveryType) {
   }
 }
 
+// A failure met while the blocks after the first are read ahead on a thread of their own
+// reaches the caller as it does when every block is read in turn. Through a server-side
+// cursor (UseDeclareFetch) the driver asks the server for rows as it fetches, so a division
+// by zero at the 50th row fails a fetch, not the statement. The connection stays usable.
+TEST_F(OdbcPostgresTest, FailureWhileReadingAheadReachesTheCaller) {
+  const FetchWay ways[] = {{"blocks of 2 rows, read ahead", {2, true, true, true}},
+                           {"blocks of 2 rows, in turn", {2, true, true, false}}};
+  for (const FetchWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<Connection> connection =
+        OpenFetching(server_.ConnectionString(server_.password, "UseDeclareFetch=1;Fetch=10"), way);
+    try {
+      Query(*connection, "SELECT g, 1 / (50 - g) AS q FROM generate_series(1, 100) AS g");
+      ADD_FAILURE() << "no error";
+    } catch (const AdoError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("The query's rows could not be read: ", 0), 0u) << message;
+      EXPECT_NE(message.find("division by zero"), std::string::npos) << message;
+      EXPECT_EQ(message.find(server_.password), std::string::npos) << message;
+    }
+    EXPECT_EQ(Query(*connection, "SELECT 1 AS one")->GetFields().Item(0).Value(), Variant(1.0));
+  }
+}
+
 TEST_F(OdbcPostgresTest, SqlGoesToTheServerAsWritten) {
   // The server's dialect works: string concatenation, casts, LIMIT, generate_series.
   auto rs = Query(
