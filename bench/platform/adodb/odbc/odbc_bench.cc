@@ -1,7 +1,8 @@
 // ODBC provider benchmark: opens a connection string and fetches every row of one query
 // through Connection and Recordset (the client-side cursor keeps them all); prints the time
-// (and the part of it spent connecting), the row count and the memory held per cell. run.sh
-// runs it beside libpq's own client and Python's sqlite3 on the same data.
+// (and the part of it spent connecting), the row count, the memory held per cell, and what the
+// rest of the process spends: releasing the records and closing the connection. run.sh runs it
+// beside libpq's own client and Python's sqlite3 on the same data.
 #include <unistd.h>
 
 #include <chrono>
@@ -31,9 +32,18 @@ int main(int argc, char** argv) {
     double seconds = bench::SecondsSince(start);
     long cells = rs.RecordCount() * rs.FieldCount();
     long held = bench::ResidentBytes() - before;
-    std::printf("RESULT %s ours_s=%.3f connect_s=%.3f rows=%ld bytes_per_cell=%.0f\n", argv[1],
-                seconds, connect_seconds, rs.RecordCount(),
-                cells > 0 ? static_cast<double>(held) / cells : 0.0);
+    const long rows = rs.RecordCount();
+    auto released = std::chrono::steady_clock::now();
+    rs.Close();
+    double release_seconds = bench::SecondsSince(released);
+    auto closed = std::chrono::steady_clock::now();
+    connection.Close();
+    double close_seconds = bench::SecondsSince(closed);
+    std::printf(
+        "RESULT %s ours_s=%.3f connect_s=%.3f rows=%ld bytes_per_cell=%.0f release_s=%.3f "
+        "close_s=%.3f\n",
+        argv[1], seconds, connect_seconds, rows,
+        cells > 0 ? static_cast<double>(held) / cells : 0.0, release_seconds, close_seconds);
   } catch (const platform::adodb::AdoError& error) {
     std::fprintf(stderr, "odbc_bench: %s\n", error.what());
     return 1;

@@ -66,8 +66,19 @@ bool IsBinaryType(SQLSMALLINT sql_type) {
 
 }  // namespace
 
+OdbcDriverTypes DriverTypesFor(std::string_view driver_name) {
+  constexpr std::string_view kPsqlOdbc = "psqlodbc";
+  OdbcDriverTypes types;
+  if (driver_name.size() >= kPsqlOdbc.size() &&
+      excel::EqualsIgnoreCase(driver_name.substr(0, kPsqlOdbc.size()), kPsqlOdbc)) {
+    types.booleans_as_bits = true;
+    types.doubles_as_text = true;
+  }
+  return types;
+}
+
 OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, SQLULEN declared_size,
-                          std::string_view type_name) {
+                          std::string_view type_name, OdbcDriverTypes driver) {
   OdbcColumn column;
   column.name = std::move(name);
   auto set = [&](OdbcValueKind kind, DataType type, SQLSMALLINT c_type, size_t width) {
@@ -91,7 +102,12 @@ OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, SQLULEN declar
       break;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-      set(OdbcValueKind::Double, DataType::Double, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
+      if (driver.doubles_as_text && excel::EqualsIgnoreCase(type_name, "float8")) {
+        // The longest form of a double ("-2.2250738585072014e-308") with room to spare.
+        set(OdbcValueKind::Decimal, DataType::Double, SQL_C_CHAR, 32);
+      } else {
+        set(OdbcValueKind::Double, DataType::Double, SQL_C_DOUBLE, sizeof(SQLDOUBLE));
+      }
       break;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
@@ -118,7 +134,11 @@ OdbcColumn ClassifyColumn(std::string name, SQLSMALLINT sql_type, SQLULEN declar
   }
   if (column.kind == OdbcValueKind::Text && (excel::EqualsIgnoreCase(type_name, "bool") ||
                                              excel::EqualsIgnoreCase(type_name, "boolean"))) {
-    set(OdbcValueKind::BooleanText, DataType::Boolean, SQL_C_CHAR, text_width);
+    if (driver.booleans_as_bits) {
+      set(OdbcValueKind::Boolean, DataType::Boolean, SQL_C_BIT, sizeof(unsigned char));
+    } else {
+      set(OdbcValueKind::BooleanText, DataType::Boolean, SQL_C_CHAR, text_width);
+    }
   }
   return column;
 }

@@ -31,6 +31,7 @@ struct OdbcConnectOptions {
     bool block_get_data = true;  // false: as if the driver could not read within a block
     bool bound_get_data = true;  // false: as if it could not finish a bound value
     bool read_ahead = true;      // false: a whole result is fetched on the reader's thread
+    bool driver_types = true;    // false: the portable bindings whatever the driver
   } fetch;
 };
 

@@ -60,6 +60,13 @@ OdbcProvider::OdbcProvider(OdbcConnectOptions options)
   }
   link_->connected = true;
   link_->abilities = AskFetchAbilities(connection);
+  char driver_name[256] = {};
+  SQLSMALLINT driver_name_length = 0;
+  if (options_.fetch.driver_types &&
+      SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, driver_name, sizeof driver_name,
+                               &driver_name_length))) {
+    link_->types = DriverTypesFor(driver_name);
+  }
 }
 
 OdbcProvider::~OdbcProvider() = default;
@@ -166,7 +173,8 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
       result.warnings.push_back("The name of field " + std::to_string(number) + " was not valid " +
                                 CharsetName() + "; the invalid bytes were replaced by U+FFFD.");
     }
-    columns.push_back(ClassifyColumn(std::move(field_name), sql_type, size, type_name));
+    columns.push_back(
+        ClassifyColumn(std::move(field_name), sql_type, size, type_name, link_->types));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
   return columns;

@@ -64,6 +64,7 @@ class OdbcProvider : public Provider {
     OdbcHandle connection;
     bool connected = false;
     OdbcFetchAbilities abilities;  // of the connected driver
+    OdbcDriverTypes types;         // the bindings that suit it
   };
 
  private:

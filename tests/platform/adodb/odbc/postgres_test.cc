@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/connection.h"
@@ -238,6 +241,63 @@ TEST_F(OdbcPostgresTest, BlockEdgesLongDataAndNullsInEveryType) {
       EXPECT_EQ(Records(server), expected);
     }
   }
+}
+
+// psqlODBC's doubles are read as text and its text booleans as bits (cheaper for that driver):
+// the same field types and values as the portable bindings give, at the edges of a double's
+// range, for the special values and NULLs, in every way of fetching.
+TEST_F(OdbcPostgresTest, DriverBindingsGiveThePortableValues) {
+  const std::string sql =
+      "SELECT g, v::float8 AS d, v::float AS f, (v::float8 > 0) AS b FROM (VALUES "
+      "(1, '0'), (2, '-0'), (3, '0.1'), (4, '-0.3333333333333333'), (5, '4.9406564584124654e-324'),"
+      " (6, '2.2250738585072014e-308'), (7, '-1.7976931348623157e+308'), (8, '1e22'),"
+      " (9, '123456789012345678'), (10, 'Infinity'), (11, '-Infinity'), (12, 'NaN'), (13, NULL),"
+      " (14, '14285.714285714286')) AS t(g, v) ORDER BY g";
+  auto read = [&](const FetchWay& way, bool driver_types) {
+    FetchWay chosen = way;
+    chosen.fetch.driver_types = driver_types;
+    std::unique_ptr<Connection> connection = Fetching(chosen);
+    auto rs = Query(*connection, sql);
+    Fields fields = rs->GetFields();
+    std::vector<DataType> types;
+    for (int i = 0; i < fields.Count(); ++i) types.push_back(fields.Item(i).Type());
+    EXPECT_EQ(types, (std::vector<DataType>{DataType::Integer, DataType::Double, DataType::Double,
+                                            DataType::Boolean}));
+    return Records(*rs);
+  };
+  for (const FetchWay& way : FetchWays({5})) {
+    SCOPED_TRACE(way.name);
+    std::vector<std::vector<Variant>> portable = read(way, false);
+    std::vector<std::vector<Variant>> chosen = read(way, true);
+    ASSERT_EQ(chosen.size(), 14u);
+    ASSERT_EQ(portable.size(), chosen.size());
+    for (size_t row = 0; row < chosen.size(); ++row) {
+      SCOPED_TRACE(row + 1);
+      for (size_t column : {1, 2}) {
+        const Variant& a = portable[row][column];
+        const Variant& b = chosen[row][column];
+        ASSERT_EQ(a.IsNull(), b.IsNull());
+        if (a.IsNull()) continue;
+        // Bit for bit: -0 keeps its sign, NaN is NaN.
+        const double x = a.AsNumber(), y = b.AsNumber();
+        EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << x << " " << y;
+      }
+      EXPECT_EQ(portable[row][3], chosen[row][3]);
+    }
+    EXPECT_EQ(chosen[2][1], Variant(0.1));
+    EXPECT_EQ(chosen[4][1], Variant(4.9406564584124654e-324));
+    EXPECT_EQ(chosen[9][1], Variant(std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(std::signbit(chosen[1][1].AsNumber()));
+    EXPECT_EQ(chosen[0][3], Variant(false));
+    EXPECT_EQ(chosen[2][3], Variant(true));
+    EXPECT_TRUE(chosen[12][3].IsNull());
+  }
+  // A driver told to give true as -1 (TrueIsMinus1) still gives true: the bit is not zero.
+  Connection minus_one;
+  minus_one.Open(server_.ConnectionString(server_.password, "TrueIsMinus1=1"));
+  std::vector<std::vector<Variant>> got =
+      Records(*Query(minus_one, "SELECT true AS t, false AS f, NULL::boolean AS n"));
+  EXPECT_EQ(got, (std::vector<std::vector<Variant>>{{true, false, Variant::Null()}}));
 }
 
 // A failure met while the blocks after the first are read ahead on a thread of their own
