@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cstring>
 #include <optional>
 
@@ -45,6 +46,19 @@ std::optional<bool> ParseBooleanText(std::string_view text) {
   if (std::find(std::begin(kTrue), std::end(kTrue), upper) != std::end(kTrue)) return true;
   if (std::find(std::begin(kFalse), std::end(kFalse), upper) != std::end(kFalse)) return false;
   return std::nullopt;
+}
+
+// `text` with the decimal point of the process's numeric locale (a comma in many) turned into
+// the C locale's point; nullopt when the locale's point is the C one or `text` lacks it. Some
+// drivers (psqlODBC) write the locale's point into the numbers they hand over as text, as
+// strtod in the same process would read them.
+std::optional<std::string> WithPointOfC(std::string_view text) {
+  const char point = std::localeconv()->decimal_point[0];
+  const size_t at = text.find(point);
+  if (point == '.' || point == '\0' || at == std::string_view::npos) return std::nullopt;
+  std::string c_text(text);
+  c_text[at] = '.';
+  return c_text;
 }
 
 double TimeFraction(int hour, int minute, int second, double nanoseconds) {
@@ -212,6 +226,11 @@ excel::Variant CharacterValue(const OdbcColumn& column, std::string_view bytes,
     return std::nullopt;
   };
   if (std::optional<excel::Variant> value = parse(bytes)) return *value;
+  if (decimal) {
+    if (std::optional<std::string> c_text = WithPointOfC(bytes)) {
+      if (std::optional<excel::Variant> value = parse(*c_text)) return *value;
+    }
+  }
   std::string text(bytes);
   if (decoder.Decode(text)) *replaced = true;
   if (std::optional<excel::Variant> value = parse(text)) return *value;

@@ -77,9 +77,10 @@ bool IsCharacterKind(OdbcValueKind kind);
 excel::Variant FixedValue(const OdbcColumn& column, const void* data);
 
 // The value of a character kind from its whole bytes: text passes through `decoder`
-// (`*replaced` is set when bytes had to be replaced); decimals and booleans are parsed.
-// Throws AdoError "The value of field '<name>' is not a number: '<text>'." (or "is not a
-// boolean") for text that is neither.
+// (`*replaced` is set when bytes had to be replaced); decimals and booleans are parsed, a
+// decimal written with the decimal point of the process's numeric locale (as psqlODBC writes
+// it) as well. Throws AdoError "The value of field '<name>' is not a number: '<text>'." (or
+// "is not a boolean") for text that is neither.
 excel::Variant CharacterValue(const OdbcColumn& column, std::string_view bytes,
                               OdbcTextDecoder& decoder, bool* replaced);
 

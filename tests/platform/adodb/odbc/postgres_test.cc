@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -298,6 +299,38 @@ TEST_F(OdbcPostgresTest, DriverBindingsGiveThePortableValues) {
   std::vector<std::vector<Variant>> got =
       Records(*Query(minus_one, "SELECT true AS t, false AS f, NULL::boolean AS n"));
   EXPECT_EQ(got, (std::vector<std::vector<Variant>>{{true, false, Variant::Null()}}));
+}
+
+// psqlODBC writes the decimal point of the process's numeric locale into the numbers it hands
+// over as text: a program that set a locale with a decimal comma (the desktop workbench takes
+// the user's) still reads its numerics and doubles. The locale is built for the test.
+TEST_F(OdbcPostgresTest, NumbersUnderALocaleWithADecimalComma) {
+  const std::string dir = ::testing::TempDir() + "/lumora-locale";
+  const std::string build = "localedef -i ru_RU -f UTF-8 " + dir + "/ru_RU.UTF-8 >/dev/null 2>&1";
+  if (std::system(("mkdir -p " + dir).c_str()) != 0 || std::system(build.c_str()) != 0) {
+    GTEST_SKIP() << "localedef could not build ru_RU.UTF-8";
+  }
+  setenv("LOCPATH", dir.c_str(), 1);
+  if (std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") == nullptr) {
+    unsetenv("LOCPATH");
+    GTEST_SKIP() << "no ru_RU.UTF-8 locale";
+  }
+  struct Restore {
+    ~Restore() {
+      std::setlocale(LC_NUMERIC, "C");
+      unsetenv("LOCPATH");
+    }
+  } restore;
+  ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+  for (bool driver_types : {false, true}) {
+    SCOPED_TRACE(driver_types);
+    FetchWay way = FetchWays({})[0];
+    way.fetch.driver_types = driver_types;
+    std::unique_ptr<Connection> connection = Fetching(way);
+    std::vector<std::vector<Variant>> got = Records(*Query(
+        *connection, "SELECT -1250.75::numeric(12, 2) AS n, 0.1::float8 AS d, 1e300::float8 AS e"));
+    EXPECT_EQ(got, (std::vector<std::vector<Variant>>{{-1250.75, 0.1, 1e300}}));
+  }
 }
 
 // A failure met while the blocks after the first are read ahead on a thread of their own
