@@ -302,8 +302,9 @@ TEST_F(OdbcPostgresTest, DriverBindingsGiveThePortableValues) {
 }
 
 // psqlODBC writes the decimal point of the process's numeric locale into the numbers it hands
-// over as text: a program that set a locale with a decimal comma (the desktop workbench takes
-// the user's) still reads its numerics and doubles. The locale is built for the test.
+// over as text: a program running under a locale with a decimal comma (the desktop workbench
+// sets its numbers back to the C locale, a host of the library need not) still reads its
+// numerics and doubles. The locale is built for the test.
 TEST_F(OdbcPostgresTest, NumbersUnderALocaleWithADecimalComma) {
   const std::string dir = ::testing::TempDir() + "/lumora-locale";
   const std::string build = "localedef -i ru_RU -f UTF-8 " + dir + "/ru_RU.UTF-8 >/dev/null 2>&1";
