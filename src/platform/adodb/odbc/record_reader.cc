@@ -71,9 +71,12 @@ bool OdbcRecordReader::Next(std::vector<excel::Variant>& record) {
         return false;
       }
     }
-    record.resize(columns_.size());
+    // Built in place: a record moved away has no room, and each value is constructed once
+    // rather than made empty and then assigned.
+    record.clear();
+    record.reserve(columns_.size());
     for (size_t column = 0; column < columns_.size(); ++column) {
-      record[column] = Cell(next_, column);
+      record.push_back(Cell(next_, column));
     }
     ++next_;
     return true;
