@@ -26,10 +26,11 @@ class EntryReader {
 
 // Opens entry `index` of `archive`, whose directory record is `st`, for reading; `part` names it
 // in errors. Unencrypted deflated entries (every part a spreadsheet program writes) are read raw
-// and inflated with zlib, their CRC-32 computed with libdeflate: libzip's own reading spends
-// about as long on its checksum and its layers as on inflating. `through_libzip` sends every
-// entry through libzip, whose errors the raw reading matches (tests compare the two). Throws
-// PartError when the entry cannot be opened (encrypted, unsupported method, damaged header).
+// and inflated by ISA-L, which sums their CRC-32 as it goes: libzip inflates with zlib, at less
+// than half the speed, and spends about as long again on its checksum and its layers.
+// `through_libzip` sends every entry through libzip, whose errors the raw reading matches (tests
+// compare the two). Throws PartError when the entry cannot be opened (encrypted, unsupported
+// method, damaged header).
 std::unique_ptr<EntryReader> OpenEntry(zip* archive, uint64_t index, const struct zip_stat& st,
                                        const std::string& part, bool through_libzip = false);
 

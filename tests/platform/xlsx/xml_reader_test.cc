@@ -133,6 +133,50 @@ TEST(Utf8Checker, VouchesOnlyForWholeValidSequences) {
   }
 }
 
+// Where the check stops, with a fault at every place of a long text (before, inside and across
+// the 32-byte blocks the fast check takes at once) and with a sequence cut at the very end.
+TEST(Utf8Checker, FindsEachFaultWhereItLies) {
+  const std::vector<std::string> letters = {"Ж", "a", "€", "𝄞", " ", "ы", "7", "\xEF\xBF\xBF"};
+  std::vector<size_t> boundaries;  // where a sequence may start
+  std::string text;
+  for (size_t i = 0; text.size() < 300; ++i) {
+    boundaries.push_back(text.size());
+    text += letters[(i * 5 + i / 3) % letters.size()];
+  }
+  auto check = [](const std::string& data, bool last) {
+    const char* bad = nullptr;
+    const char* stop = ValidateUtf8(data.data(), data.data() + data.size(), last, &bad);
+    return stop != nullptr ? "stops at " + std::to_string(stop - data.data())
+                           : "fault at " + std::to_string(bad - data.data());
+  };
+  EXPECT_EQ(check(text, true), "stops at " + std::to_string(text.size()));
+  const std::string faults[] = {"\x80",
+                                "\xBF\xBF",
+                                "\xE2\x82x",
+                                "\xC0\xAF",
+                                "\xC1\xBF",
+                                "\xE0\x9F\xBF",
+                                "\xED\xA0\x80",
+                                "\xF0\x8F\xBF\xBF",
+                                "\xF4\x90\x80\x80",
+                                "\xF5\x80\x80\x80",
+                                "\xFF",
+                                "\xD0"
+                                "a"};
+  for (size_t at : boundaries) {
+    for (const std::string& fault : faults) {
+      std::string data = text;
+      data.insert(at, fault);
+      EXPECT_EQ(check(data, false), "fault at " + std::to_string(at))
+          << ::testing::PrintToString(fault) << " at " << at;
+    }
+    // Cut by the end of the data: left for the next chunk, or a fault when nothing follows.
+    std::string cut = text.substr(0, at) + "\xF0\x9D\x84";
+    EXPECT_EQ(check(cut, false), "stops at " + std::to_string(at));
+    EXPECT_EQ(check(cut, true), "fault at " + std::to_string(at));
+  }
+}
+
 TEST(XmlReaders, AgreeOnHandMadeDocuments) {
   const std::string documents[] = {
       "<a/>",
