@@ -45,7 +45,8 @@ bool SameDigits(const char* p, const char* end, std::string_view digits) {
 const char* ScanNumber(const char* p, const char* end, int max_digits, long* value) {
   const char* start = p;
   long n = 0;
-  while (p < end && IsDigit(*p)) n = n * 10 + (*p++ - '0');
+  // One digit past the most allowed is enough to refuse, and no more can overflow `n`.
+  while (p < end && p - start <= max_digits && IsDigit(*p)) n = n * 10 + (*p++ - '0');
   if (p == start || p - start > max_digits) return nullptr;
   *value = n;
   return p;
@@ -57,7 +58,10 @@ const char* ScanReference(const char* p, const char* end, const RowDigits& row_d
                           ScannedCell* cell) {
   const char* start = p;
   int column = 0;
-  while (p < end && *p >= 'A' && *p <= 'Z') column = column * 26 + (*p++ - 'A' + 1);
+  // A fourth letter is enough to refuse, and no more can overflow `column`.
+  while (p < end && p - start <= 3 && *p >= 'A' && *p <= 'Z') {
+    column = column * 26 + (*p++ - 'A' + 1);
+  }
   if (p == start || p - start > 3 || column > excel::kMaxColumns || p >= end || *p == '0') {
     return nullptr;
   }

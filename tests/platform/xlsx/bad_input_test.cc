@@ -324,6 +324,27 @@ std::vector<Case> Cases() {
       {"shared text that does not exist",
        [] { return WithSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"); },
        "cell A1 refers to shared text \"7\", which does not exist"},
+      // Overlong letters and digits, which the fast scanner of plain rows gives up on before
+      // reading them into a number that would overflow.
+      {"cell reference of many letters",
+       [] {
+         return WithSheet("<row r=\"1\"><c r=\"" + std::string(30, 'Z') + "1\"><v>1</v></c></row>");
+       },
+       "cell reference \"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ1\" lies outside the sheet"},
+      {"cell reference of many digits",
+       [] {
+         return WithSheet("<row r=\"1\"><c r=\"A" + std::string(30, '9') + "\"><v>1</v></c></row>");
+       },
+       "cell reference \"A999999999999999999999999999999\" lies outside the sheet"},
+      {"row number of many digits",
+       [] { return WithSheet("<row r=\"" + std::string(30, '9') + "\"><c><v>1</v></c></row>"); },
+       "row number \"999999999999999999999999999999\" lies outside the sheet"},
+      {"style of many digits",
+       [] {
+         return WithSheet("<row r=\"1\"><c r=\"A1\" s=\"" + std::string(30, '9') +
+                          "\"><v>1</v></c></row>");
+       },
+       "malformed style index \"999999999999999999999999999999\""},
       {"number that is no number",
        [] { return WithSheet("<row r=\"1\"><c r=\"B1\"><v>12abc</v></c></row>"); },
        "cell B1 holds \"12abc\", which is no number"},
