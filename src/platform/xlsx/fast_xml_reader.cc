@@ -96,41 +96,61 @@ void FastXmlReader::Feed(const char* data, size_t length, bool last, size_t utf8
     FeedStarted(data, length, last, utf8_checked);
     return;
   }
-  buffer_.append(data, length);
-  if (buffer_.size() < 5 && !last) return;
-  if (buffer_.size() >= 2 && ((buffer_[0] == '\xFF' && buffer_[1] == '\xFE') ||
-                              (buffer_[0] == '\xFE' && buffer_[1] == '\xFF'))) {
-    fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
-  } else {
-    if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) buffer_.erase(0, 3);
-    if (buffer_.compare(0, 5, "<?xml") == 0) {
-      size_t close = buffer_.find("?>");
-      if (close == std::string::npos && !last && buffer_.size() < 4096) return;
-      std::string declaration = buffer_.substr(0, close == std::string::npos ? 0 : close);
-      size_t at = declaration.find("encoding");
-      if (at != std::string::npos) {
-        size_t quote = declaration.find_first_of("\"'", at);
-        size_t end =
-            quote == std::string::npos ? quote : declaration.find(declaration[quote], quote + 1);
-        if (end != std::string::npos) {
-          std::string encoding = declaration.substr(quote + 1, end - quote - 1);
-          for (char& c : encoding)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-          if (encoding != "utf-8" && encoding != "utf8") {
-            fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
-          }
-        }
-      }
+  // The encoding is judged from the document's start, which the first chunk nearly always
+  // holds whole: that chunk is then parsed where it lies, like the others.
+  bool in_place = buffer_.empty();
+  if (!in_place) buffer_.append(data, length);
+  std::string_view head = in_place ? std::string_view(data, length) : std::string_view(buffer_);
+  size_t skip = 0;
+  switch (JudgeEncoding(head, last, &skip)) {
+    case Encoding::Unknown:
+      if (in_place) buffer_.assign(data, length);
+      return;
+    case Encoding::Other: {
+      started_ = true;
+      fallback_ = std::make_unique<XmlReader>(*handler_, part_, limits_);
+      std::string pending(head.substr(skip));  // without a UTF-8 byte order mark
+      buffer_.clear();
+      fallback_->Feed(pending.data(), pending.size(), last);
+      return;
     }
+    case Encoding::Utf8:
+      started_ = true;
+      if (in_place) {
+        FeedStarted(data + skip, length - skip, last,
+                    utf8_checked > skip ? utf8_checked - skip : 0);
+      } else {
+        buffer_.erase(0, skip);
+        ParseBuffer(last);
+      }
+      return;
   }
-  started_ = true;
-  if (fallback_) {
-    std::string pending;
-    pending.swap(buffer_);
-    fallback_->Feed(pending.data(), pending.size(), last);
-    return;
+}
+
+FastXmlReader::Encoding FastXmlReader::JudgeEncoding(std::string_view head, bool last,
+                                                     size_t* skip) {
+  if (head.size() < 5 && !last) return Encoding::Unknown;
+  if (head.size() >= 2 &&
+      ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'))) {
+    return Encoding::Other;
   }
-  ParseBuffer(last);
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+    *skip = 3;
+    head.remove_prefix(3);
+  }
+  if (head.substr(0, 5) != "<?xml") return Encoding::Utf8;
+  size_t close = head.find("?>");
+  if (close == std::string_view::npos && !last && head.size() < 4096) return Encoding::Unknown;
+  std::string_view declaration = head.substr(0, close == std::string_view::npos ? 0 : close);
+  size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return Encoding::Utf8;
+  size_t quote = declaration.find_first_of("\"'", at);
+  size_t end =
+      quote == std::string_view::npos ? quote : declaration.find(declaration[quote], quote + 1);
+  if (end == std::string_view::npos) return Encoding::Utf8;
+  std::string encoding(declaration.substr(quote + 1, end - quote - 1));
+  for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return encoding == "utf-8" || encoding == "utf8" ? Encoding::Utf8 : Encoding::Other;
 }
 
 void FastXmlReader::FeedStarted(const char* data, size_t length, bool last, size_t utf8_checked) {

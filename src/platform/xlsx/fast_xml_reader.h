@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xlsx/xml_reader.h"
@@ -31,6 +32,10 @@ class FastXmlReader {
   void Feed(const char* data, size_t length, bool last, size_t utf8_checked = 0);
 
  private:
+  enum class Encoding { Unknown, Utf8, Other };
+  // The encoding the document's start declares (or its byte order mark shows); Unknown while
+  // more of it is needed. *skip is set to the length of a UTF-8 byte order mark.
+  static Encoding JudgeEncoding(std::string_view head, bool last, size_t* skip);
   // Feed once the encoding is known.
   void FeedStarted(const char* data, size_t length, bool last, size_t utf8_checked);
   // Parses what buffer_ holds and drops what was consumed; returns its length.

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -16,10 +17,6 @@
 
 namespace platform::xlsx {
 namespace {
-
-// Parts at least this large are inflated on a second thread while they are parsed; below it
-// a thread costs more than it saves.
-constexpr uint64_t kOverlappedPartBytes = uint64_t{1} << 20;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -220,14 +217,15 @@ class Package::PartCaps {
 
 void Package::Stream(std::string_view part, const std::function<void(const char*, size_t)>& sink) {
   StreamChunks(
-      part, [&sink](const char* data, size_t n, size_t) { sink(data, n); }, false);
+      part, [&sink](const char* data, size_t n, size_t) { sink(data, n); }, false, nullptr);
 }
 
-void Package::StreamText(std::string_view part, const TextSink& sink) {
-  StreamChunks(part, sink, true);
+void Package::StreamText(std::string_view part, const TextSink& sink, ChunkPrepass* prepass) {
+  StreamChunks(part, sink, true, prepass);
 }
 
-void Package::StreamChunks(std::string_view part, const TextSink& sink, bool check_utf8) {
+void Package::StreamChunks(std::string_view part, const TextSink& sink, bool check_utf8,
+                           ChunkPrepass* prepass) {
   std::string name = NormalizePartName(part);
   int64_t index = Index(name);
   if (index < 0) throw PartError(name, "the part is missing from the package");
@@ -245,7 +243,7 @@ void Package::StreamChunks(std::string_view part, const TextSink& sink, bool che
     buffer.resize(n);
     return n > 0;
   };
-  if (caps.Claimed() < kOverlappedPartBytes) {
+  if (caps.Claimed() < limits_.overlapped_part_bytes) {
     std::string buffer;
     for (;;) {
       buffer.resize(size_t{1} << 16);
@@ -257,12 +255,14 @@ void Package::StreamChunks(std::string_view part, const TextSink& sink, bool che
   // A large part (a big sheet) inflates on a second thread while the sink parses the chunks
   // already inflated; that thread, which inflates faster than the sink parses, also checks the
   // UTF-8 of a text part. Only the producer touches the zip file, the inflation counters and
-  // the checker until its thread has ended; the checked counts go along with their chunks.
+  // the checker until its thread has ended; the checked counts go along with their chunks, and
+  // the prepass hands its own results along the same way.
   constexpr size_t kChunkBytes = size_t{1} << 18;
   constexpr size_t kChunks = 4;
   Utf8Checker checker;
   std::mutex checked_mutex;
-  std::deque<size_t> checked;  // one count a chunk, in order, pushed before its chunk
+  std::deque<size_t> checked;          // one count a chunk, in order, pushed before its chunk
+  std::atomic<size_t> undelivered{0};  // chunks inflated and not yet handed to the sink
   auto fill = [&](std::string& buffer) {
     if (!inflate(buffer)) return false;
     if (check_utf8) {
@@ -270,6 +270,11 @@ void Package::StreamChunks(std::string_view part, const TextSink& sink, bool che
       std::lock_guard<std::mutex> lock(checked_mutex);
       checked.push_back(valid);
     }
+    if (prepass != nullptr) {
+      bool behind = limits_.parser_always_behind || undelivered.load() > 0;
+      prepass->Prepare(buffer.data(), buffer.size(), behind);
+    }
+    ++undelivered;
     return true;
   };
   OverlapChunks(kChunks, kChunkBytes, fill, [&](const char* data, size_t n) {
@@ -279,6 +284,8 @@ void Package::StreamChunks(std::string_view part, const TextSink& sink, bool che
       valid = checked.front();
       checked.pop_front();
     }
+    --undelivered;
+    if (prepass != nullptr) prepass->Deliver(data, n);
     sink(data, n, valid);
   });
 }

@@ -28,9 +28,27 @@ struct PackageLimits {
   uint64_t max_entries = 100000;                   // zip entries in the archive
   uint64_t max_inflation_ratio = 200;              // inflated / compressed size of one part
   uint64_t ratio_free_bytes = uint64_t{16} << 20;  // inflated size below which any ratio goes
+  // Parts claiming at least this many inflated bytes are inflated on a second thread while
+  // they are parsed; below it a thread costs more than it saves. Tests set 0 to send every
+  // part that way.
+  uint64_t overlapped_part_bytes = uint64_t{1} << 20;
+  // Tests only: the prepass is told for every chunk that the parsing thread is behind.
+  bool parser_always_behind = false;
   // Tests only: every part is inflated by libzip's own reading, the path that parts other than
   // plain deflated ones take, so that the two can be compared.
   bool inflate_through_libzip = false;
+};
+
+// Work on a large text part done on the thread that inflates it, beside the UTF-8 check, so
+// that the thread parsing it has less to do. Prepare sees each chunk there, in order, once it
+// is inflated; `parser_behind` tells whether the parsing thread has another chunk waiting, so
+// that work done now holds nothing up. Deliver sees the same chunk on the parsing thread just
+// before the sink gets it. Parts small enough to be read on one thread see neither.
+class ChunkPrepass {
+ public:
+  virtual ~ChunkPrepass() = default;
+  virtual void Prepare(const char* data, size_t size, bool parser_behind) = 0;
+  virtual void Deliver(const char* data, size_t size) = 0;
 };
 
 // An open zip archive held in memory. Part names are the zip entry names with "\" turned into
@@ -55,9 +73,9 @@ class Package {
   void Stream(std::string_view part, const std::function<void(const char*, size_t)>& sink);
   // The same for a part of text: a large one's UTF-8 is checked on the thread that inflates it,
   // and `sink` gets with each chunk how many of its leading bytes passed (Utf8Checker), to hand
-  // to FastXmlReader::Feed.
+  // to FastXmlReader::Feed. `prepass`, when given, works on the chunks beside the inflation.
   using TextSink = std::function<void(const char* data, size_t size, size_t utf8_checked)>;
-  void StreamText(std::string_view part, const TextSink& sink);
+  void StreamText(std::string_view part, const TextSink& sink, ChunkPrepass* prepass = nullptr);
   // The inflated size the archive's directory claims for a part (not trusted for caps).
   uint64_t ClaimedSize(std::string_view part) const;
 
@@ -66,7 +84,8 @@ class Package {
 
  private:
   class PartCaps;
-  void StreamChunks(std::string_view part, const TextSink& sink, bool check_utf8);
+  void StreamChunks(std::string_view part, const TextSink& sink, bool check_utf8,
+                    ChunkPrepass* prepass);
   std::shared_ptr<const std::string> bytes_;
   PackageLimits limits_;
   zip* archive_ = nullptr;

@@ -28,6 +28,12 @@ class SharedStringTable {
     std::memcpy(&length, record, sizeof length);
     return std::string_view(record + sizeof length, length);
   }
+  // The length of Text(index), from the starts alone: the records lie back to back, so that
+  // counting a cell's text does not fetch its record.
+  size_t TextSize(size_t index) const {
+    size_t next = index + 1 < starts_.size() ? starts_[index + 1] : records_->size();
+    return next - starts_[index] - sizeof(uint32_t);
+  }
   // The item as a cell's text record (excel::Cell::SetBorrowedText), alive while Records() is.
   const char* Record(size_t index) const { return records_->data() + starts_[index]; }
   // The block every record lies in; it no longer changes once the table is read.

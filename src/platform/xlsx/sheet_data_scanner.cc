@@ -161,9 +161,19 @@ size_t ScanCell(const char* begin, const char* end, ScannedCell* cell) {
 }
 
 size_t ScanRow(const char* begin, const char* end, ScannedRow* row) {
+  row->cells.clear();
+  return ScanRow(begin, end, row, &row->cells);
+}
+
+size_t ScanRow(const char* begin, const char* end, ScannedRowHead* row,
+               std::vector<ScannedCell>* cells) {
   if (!Follows(begin, end, "<row")) return 0;
   row->row = row->spans_first = row->spans_last = 0;
-  row->cells.clear();
+  size_t cells_before = cells->size();
+  auto refuse = [&] {
+    cells->resize(cells_before);
+    return size_t{0};
+  };
   unsigned seen = 0;
   RowDigits row_digits;
   const char* p = ScanAttributes(begin + 4, end, [&](std::string_view key, const char* value) {
@@ -191,9 +201,9 @@ size_t ScanRow(const char* begin, const char* end, ScannedRow* row) {
   for (;;) {
     while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')) ++p;
     if (Follows(p, end, "</row>")) return static_cast<size_t>(p + 6 - begin);
-    if (end - p < 3 || p[0] != '<' || p[1] != 'c') return 0;
-    size_t length = ScanCellIn(p, end, row_digits, &row->cells.emplace_back());
-    if (length == 0) return 0;
+    if (end - p < 3 || p[0] != '<' || p[1] != 'c') return refuse();
+    size_t length = ScanCellIn(p, end, row_digits, &cells->emplace_back());
+    if (length == 0) return refuse();
     p += length;
   }
 }

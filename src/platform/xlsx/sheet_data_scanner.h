@@ -23,12 +23,16 @@ struct ScannedCell {
   std::string_view value;  // the <v> text as written: it holds no reference and no "\r"
 };
 
-// A row of the plain shape: <row r="3" spans="1:10"> (each attribute optional) holding only
-// plain cells, with nothing but white space between them, up to its </row>.
-struct ScannedRow {
+// The attributes of a row of the plain shape: <row r="3" spans="1:10"> (each optional).
+struct ScannedRowHead {
   int row = 0;  // 0 when the row has no r attribute
   int spans_first = 0;
   int spans_last = 0;  // both 0 when the row has no spans attribute
+};
+
+// A row of the plain shape holding only plain cells, with nothing but white space between
+// them, up to its </row>.
+struct ScannedRow : ScannedRowHead {
   std::vector<ScannedCell> cells;
 };
 
@@ -63,7 +67,11 @@ inline const char* FindTextStop(const char* p, const char* end) {
 size_t ScanCell(const char* begin, const char* end, ScannedCell* cell);
 
 // The same for a whole row: its length, its attributes and cells in *row; 0 when the row or
-// one of its cells is of another shape or the row is cut off by `end`.
+// one of its cells is of another shape or the row is cut off by `end`. A row accepted is read
+// from its own bytes alone: any `end` at or past its close gives the same row.
 size_t ScanRow(const char* begin, const char* end, ScannedRow* row);
+// The same with the cells appended to *cells, which is left as it was for a row refused.
+size_t ScanRow(const char* begin, const char* end, ScannedRowHead* head,
+               std::vector<ScannedCell>* cells);
 
 }  // namespace platform::xlsx

@@ -12,6 +12,7 @@
 #include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/formula_text.h"
 #include "platform/xlsx/package.h"
+#include "platform/xlsx/row_prescan.h"
 #include "platform/xlsx/sheet_data_scanner.h"
 #include "platform/xlsx/worksheet_part.h"
 #include "platform/xlsx/xlsx_error.h"
@@ -205,12 +206,13 @@ struct CellInProgress {
 class WorksheetHandler : public XmlHandler {
  public:
   WorksheetHandler(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
-                   SheetState& state)
+                   SheetState& state, RowPrescan& prescan)
       : context_(context),
         part_(part),
         sheet_(sheet),
         store_(sheet.Store()),
         state_(state),
+        prescan_(prescan),
         tree_(part) {}
 
   // Rows and cells of the plain shape skip the events: read, placed and stored in one go. A
@@ -224,10 +226,18 @@ class WorksheetHandler : public XmlHandler {
       return length;
     }
     if (!in_sheet_data_ || depth_ != 2) return 0;
-    size_t length = ScanRow(begin, end, &scanned_row_);
-    if (length == 0) return 0;
-    BeginRow(scanned_row_.row, scanned_row_.spans_first, scanned_row_.spans_last, {});
-    for (const ScannedCell& cell : scanned_row_.cells) StoreScanned(cell);
+    // A large sheet's row may have been scanned already, on the thread inflating it.
+    ScannedRowHead head;
+    std::span<const ScannedCell> cells;
+    size_t length = prescan_.Take(begin, end, &head, &cells);
+    if (length == 0) {
+      length = ScanRow(begin, end, &scanned_row_);
+      if (length == 0) return 0;
+      head = scanned_row_;
+      cells = scanned_row_.cells;
+    }
+    BeginRow(head.row, head.spans_first, head.spans_last, {});
+    for (const ScannedCell& cell : cells) StoreScanned(cell);
     in_row_ = false;
     return length;
   }
@@ -639,7 +649,7 @@ class WorksheetHandler : public XmlHandler {
       Fail("cell " + CellName(cell_.row, cell_.column) + " refers to shared text \"" +
            std::string(value.substr(0, 40)) + "\", which does not exist");
     }
-    CountText(texts.Text(static_cast<size_t>(index)).size());
+    CountText(texts.TextSize(static_cast<size_t>(index)));
     cell.SetBorrowedText(texts.Record(static_cast<size_t>(index)));
     if (state_.shared_texts.empty()) {
       state_.shared_texts.resize(texts.Size());
@@ -801,6 +811,7 @@ class WorksheetHandler : public XmlHandler {
   excel::Worksheet& sheet_;
   excel::CellStore& store_;
   SheetState& state_;
+  RowPrescan& prescan_;
   int depth_ = 0;
   XmlTreeBuilder tree_;
   bool in_sheet_data_ = false;
@@ -826,11 +837,15 @@ class WorksheetHandler : public XmlHandler {
 
 void ReadWorksheet(SheetLoadContext& context, const std::string& part, excel::Worksheet& sheet,
                    SheetState& state) {
-  WorksheetHandler handler(context, part, sheet, state);
+  RowPrescan prescan;  // outlives the inflating thread, which StreamText ends
+  WorksheetHandler handler(context, part, sheet, state, prescan);
   FastXmlReader reader(handler, part);
-  context.package->StreamText(part, [&](const char* data, size_t n, size_t utf8_checked) {
-    reader.Feed(data, n, false, utf8_checked);
-  });
+  context.package->StreamText(
+      part,
+      [&](const char* data, size_t n, size_t utf8_checked) {
+        reader.Feed(data, n, false, utf8_checked);
+      },
+      &prescan);
   reader.Feed(nullptr, 0, true);
 }
 

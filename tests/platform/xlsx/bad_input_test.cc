@@ -427,16 +427,24 @@ std::vector<Case> Cases() {
 
 class BadInput : public ::testing::TestWithParam<Case> {};
 
-// Each file, with its deflated parts inflated from their raw bytes and through libzip alike: the
-// two ways fail with the same message.
+// Each file, with its deflated parts inflated from their raw bytes and through libzip alike,
+// and with every part inflated on a second thread that scans rows ahead of the parse: the ways
+// fail with the same message.
 TEST_P(BadInput, FailsClearlyOrLoads) {
   const Case& c = GetParam();
   auto bytes = c.bytes();
-  for (bool through_libzip : {false, true}) {
-    SCOPED_TRACE(through_libzip ? "inflated by libzip" : "inflated from the raw bytes");
+  for (int way = 0; way < 3; ++way) {
+    bool through_libzip = way == 1;
+    SCOPED_TRACE(way == 0   ? "inflated from the raw bytes"
+                 : way == 1 ? "inflated by libzip"
+                            : "inflated on a second thread, rows scanned ahead");
     excel::Application app;
     LoadOptions options = c.options;
     options.package.inflate_through_libzip = through_libzip;
+    if (way == 2) {
+      options.package.overlapped_part_bytes = 0;
+      options.package.parser_always_behind = true;
+    }
     std::string expected =
         through_libzip && !c.libzip_error.empty() ? c.libzip_error : c.expected_error;
     if (expected.empty()) {

@@ -81,7 +81,7 @@ TEST_P(CorpusSweep, RoundTripKeepsModelAndParts) {
 }
 
 // Deflated parts are inflated from their raw bytes; libzip's own inflating, which every other
-// part takes, gives the same bytes and so the same workbook.
+// part takes, gives the same bytes and so the same workbook; so does reading on two threads.
 TEST_P(CorpusSweep, RawInflatingAgreesWithLibzip) {
   auto bytes = ReadFile(std::string(LUMORA_CORPUS_DIR) + "/" + GetParam());
   PackageLimits through_libzip;
@@ -96,10 +96,16 @@ TEST_P(CorpusSweep, RawInflatingAgreesWithLibzip) {
   excel::Application app;
   LoadOptions options;
   options.package = through_libzip;
+  // And every part inflated on a second thread that scans the rows ahead of the parse.
+  LoadOptions scanned_ahead;
+  scanned_ahead.package.overlapped_part_bytes = 0;
+  scanned_ahead.package.parser_always_behind = true;
   try {
     auto first = LoadWorkbookFromBytes(bytes, GetParam(), app);
     auto second = LoadWorkbookFromBytes(bytes, GetParam(), app, options);
     EXPECT_EQ("", testing::FirstDifference(testing::Snapshot(*first), testing::Snapshot(*second)));
+    auto third = LoadWorkbookFromBytes(bytes, GetParam(), app, scanned_ahead);
+    EXPECT_EQ("", testing::FirstDifference(testing::Snapshot(*first), testing::Snapshot(*third)));
   } catch (const XlsxError& e) {
     FAIL() << e.what();
   }

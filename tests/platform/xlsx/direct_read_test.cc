@@ -1,7 +1,8 @@
 // Rows, cells and shared texts of the plain shape are read straight from the bytes; every other
 // shape goes through the XML events. The scanner's verdict on each shape, and the same sheet
 // loaded both ways (as written, and with every element name prefixed, which no direct read
-// takes) giving the same workbook or the same error.
+// takes) giving the same workbook or the same error. Rows scanned ahead on the inflating
+// thread are taken only where the parse itself finds them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "platform/excel/application.h"
 #include "platform/xlsx/file_state.h"
+#include "platform/xlsx/row_prescan.h"
 #include "platform/xlsx/sheet_data_scanner.h"
 #include "platform/xlsx/workbook_loader.h"
 #include "platform/xlsx/xlsx_error.h"
@@ -137,12 +139,82 @@ std::string Prefixed(const std::string& xml) {
   return out;
 }
 
+std::string Describe(const ScannedRowHead& head, std::span<const ScannedCell> cells) {
+  std::string out = std::to_string(head.row) + " " + std::to_string(head.spans_first) + ":" +
+                    std::to_string(head.spans_last) + ":";
+  for (const auto& cell : cells) out += " " + Describe(cell) + ";";
+  return out;
+}
+
+// The rows of a chunk scanned ahead are handed out only at the very byte a row starts, in the
+// order of the bytes, and only when the bytes the parse holds reach the row's end.
+TEST(RowPrescan, HandsOutARowOnlyWhereTheParseFindsIt) {
+  const std::string chunk =
+      R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+      R"(<!-- <row r="2"><c r="A2"><v>7</v></c></row> -->)"
+      R"(<row r="2" spans="1:2"><c r="A2" t="s"><v>0</v></c><c r="B2"><v>2.5</v></c></row>)"
+      R"(<row r="3"><c r="A3"><f>1+1</f></c></row>)"
+      "\n  "
+      R"(<row r="4"><c r="A4"/></row>)"
+      R"(<row r="5"><c r="A5"><v>5</v></c></ro)";
+  auto at = [&](const char* text) { return chunk.data() + chunk.find(text); };
+  const char* end = chunk.data() + chunk.size();
+  RowPrescan prescan;
+  prescan.Prepare(chunk.data(), chunk.size(), true);
+  prescan.Deliver(chunk.data(), chunk.size());
+  ScannedRowHead head;
+  std::span<const ScannedCell> cells;
+  // The same bytes copied elsewhere (as the parse copies a row cut by a chunk's end).
+  std::string copy(at(R"(<row r="1")"), end);
+  EXPECT_EQ(prescan.Take(copy.data(), copy.data() + copy.size(), &head, &cells), 0u);
+
+  const char* row1 = at(R"(<row r="1")");
+  EXPECT_EQ(prescan.Take(row1, row1 + 20, &head, &cells), 0u);  // the parse's bytes end inside
+  ASSERT_EQ(prescan.Take(row1, end, &head, &cells), 39u);
+  EXPECT_EQ(Describe(head, cells), "1 0:0: 1,1 0 n 1;");
+  EXPECT_EQ(prescan.Take(at("<!--"), end, &head, &cells), 0u);  // not where a row starts
+  // The row inside the comment is passed over, as the parse passes over the comment.
+  const char* row2 = at(R"(<row r="2" spans)");
+  ASSERT_GT(prescan.Take(row2, end, &head, &cells), 0u);
+  EXPECT_EQ(Describe(head, cells), "2 1:2: 2,1 0 s 0; 2,2 0 n 2.5;");
+  EXPECT_EQ(prescan.Take(at(R"(<row r="3")"), end, &head, &cells), 0u);  // another shape
+  ASSERT_GT(prescan.Take(at(R"(<row r="4")"), end, &head, &cells), 0u);
+  EXPECT_EQ(Describe(head, cells), "4 0:0: 4,1 0 n -;");
+  EXPECT_EQ(prescan.Take(at(R"(<row r="5")"), end, &head, &cells), 0u);  // cut by the chunk
+  EXPECT_EQ(prescan.Take(row2, end, &head, &cells), 0u);  // behind the parse: asked once only
+
+  // A chunk prepared while the parse was not behind holds no rows; nor does one delivered
+  // that is not the chunk prepared.
+  prescan.Prepare(chunk.data(), chunk.size(), false);
+  prescan.Deliver(chunk.data(), chunk.size());
+  EXPECT_EQ(prescan.Take(row1, end, &head, &cells), 0u);
+  prescan.Prepare(chunk.data(), chunk.size(), true);
+  prescan.Deliver(copy.data(), copy.size());
+  EXPECT_EQ(prescan.Take(copy.data(), copy.data() + copy.size(), &head, &cells), 0u);
+}
+
+// Loading read on one thread, and loading with every part inflated on a second thread which
+// scans every chunk's rows ahead of the parse.
+LoadOptions OneThread() {
+  LoadOptions options;
+  options.package.overlapped_part_bytes = UINT64_MAX;
+  return options;
+}
+
+LoadOptions ScannedAhead() {
+  LoadOptions options;
+  options.package.overlapped_part_bytes = 0;
+  options.package.parser_always_behind = true;
+  return options;
+}
+
 // What the load gave, down to each cell's style, formula, file data and the rows' attributes;
 // or the error.
-std::string Outcome(const std::map<std::string, std::string>& parts) {
+std::string Outcome(const std::map<std::string, std::string>& parts,
+                    const LoadOptions& options = OneThread()) {
   try {
     excel::Application app;
-    auto book = LoadWorkbookFromBytes(testing::Zip(parts), "book.xlsx", app);
+    auto book = LoadWorkbookFromBytes(testing::Zip(parts), "book.xlsx", app, options);
     std::ostringstream out;
     out << testing::Snapshot(*book);
     const excel::Worksheet& sheet = book->GetWorksheets().Item(1);
@@ -190,6 +262,7 @@ TEST_P(DirectRead, GivesWhatTheEventsGive) {
   }
   EXPECT_EQ(testing::FirstDifference(direct, events), "") << direct;
   EXPECT_EQ(direct.rfind("error", 0) == 0, c.name == std::string_view("error")) << direct;
+  EXPECT_EQ(testing::FirstDifference(direct, Outcome(parts, ScannedAhead())), "");
 }
 
 // Shared items: 0 plain, 1 preserved spaces, 2 empty, 3 absent text, 4 runs, 5 phonetic run,
@@ -243,6 +316,11 @@ std::vector<PathCase> PathCases() {
            R"(<c r="D1"><v>9007199254740992</v></c><c r="E1"><v>9007199254740993</v></c>)"
            R"(<c r="F1"><v>40007.04166666666</v></c><c r="G1"><v>0.1234567890123456789</v></c>)"
            R"(<c r="H1"><v> 12 </v></c><c r="I1"><v>1&#46;5</v></c><c r="J1"><v>-12.375</v></c>)")},
+      {"numbers of eight digits and more",
+       Row(1, R"(<c r="A1"><v>12345678</v></c><c r="B1"><v>123456789</v></c>)"
+              R"(<c r="C1"><v>12345678.87654321</v></c><c r="D1"><v>1234567890123456789</v></c>)"
+              R"(<c r="E1"><v>00000000000000000001</v></c><c r="F1"><v>-0.000000012345678</v></c>)"
+              R"(<c r="G1"><v>99999999.9</v></c><c r="H1"><v>4503599627370497.5</v></c>)")},
       {"cells out of order and on other rows",
        Row(2, R"(<c r="C2"><v>3</v></c><c r="A2"><v>1</v></c><c r="B7"><v>2</v></c>)") +
            Row(3, R"(<c r="A3"><v>4</v></c>)")},
@@ -251,6 +329,7 @@ std::vector<PathCase> PathCases() {
        "    <c r=\"B1\"><v>2</v></c>\n  </row>\n"},
       {"error", Row(1, R"(<c r="A1"><v>1</v></c><c r="B1" t="s"><v>99</v></c>)")},
       {"error", Row(1, R"(<c r="A1"><v>abc</v></c>)")},
+      {"error", Row(1, R"(<c r="A1"><v>12345678.1.2</v></c>)")},
       {"error", Row(1, R"(<c r="A1" t="b"><v>1</v></c>)") + Row(2, R"(<c r="A2" s="16777216"/>)")},
       {"error", Row(1048576, R"(<c r="A1048576"/>)") + "<row><c/></row>"},
   };
@@ -263,6 +342,49 @@ INSTANTIATE_TEST_SUITE_P(Table, DirectRead, ::testing::ValuesIn(PathCases()),
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name + "_" + std::to_string(param.index);
                          });
+
+// A sheet of several chunks whose rows lie beside comments, character data and processing
+// instructions that hold row markup of their own, with rows of other shapes between and chunk
+// ends cutting rows: the rows scanned ahead give what one thread reading alone gives.
+TEST(RowPrescan, ALargeSheetScannedAheadLoadsAsReadOnOneThread) {
+  std::string rows;
+  for (int i = 1; rows.size() < (size_t{3} << 20); ++i) {
+    // Row 2i holds a formula (another shape) every seventh time; row 2i + 1 is plain.
+    std::string odd = std::to_string(2 * i + 1);
+    std::string stray = Row(2 * i + 1, "<c r=\"A" + odd + "\"><v>-1</v></c>");
+    switch (i % 7) {
+      case 0:
+        rows += "<!-- " + stray + " -->";
+        break;
+      case 1:
+        rows += "<![CDATA[" + stray + "]]>";
+        break;
+      case 2:
+        rows += "<?pi " + stray + "?>";
+        break;
+      case 3:
+        rows += Row(2 * i, "<c r=\"A" + std::to_string(2 * i) + "\"><f>ROW()</f><v>1</v></c>");
+        break;
+      default:
+        break;
+    }
+    std::string cells;
+    for (int column = 0; column < 8; ++column) {
+      std::string ref = std::string(1, static_cast<char>('A' + column)) + odd;
+      cells += column == 1
+                   ? "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(i % 10) + "</v></c>"
+                   : "<c r=\"" + ref + "\"><v>" + odd + "." + std::to_string(column) + "</v></c>";
+    }
+    rows += Row(2 * i + 1, cells);
+  }
+  auto parts = testing::MinimalParts(rows);
+  parts["xl/sharedStrings.xml"] =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + kItems +
+      "</sst>";
+  std::string alone = Outcome(parts);
+  EXPECT_EQ(alone.rfind("error", 0), std::string::npos) << alone.substr(0, 300);
+  EXPECT_EQ(testing::FirstDifference(alone, Outcome(parts, ScannedAhead())), "");
+}
 
 }  // namespace
 }  // namespace platform::xlsx
