@@ -118,26 +118,88 @@ const char* ScanAttributes(const char* p, const char* end, Scan scan) {
   }
 }
 
-size_t ScanCellIn(const char* begin, const char* end, const RowDigits& row_digits,
-                  ScannedCell* cell) {
-  if (end - begin < 3 || begin[0] != '<' || begin[1] != 'c') return 0;
-  *cell = ScannedCell{};
-  const char* p = begin + 2;
-  // The attributes, tighter than ScanAttributes for the most frequent element: one space
-  // before each, a one-letter key. A duplicate is the events' to refuse.
+// The attributes of a cell in the order and quoting nearly every writer gives them: r, then s
+// and t when present, in double quotes (<c r="B3" s="4" t="s">). From `p`, just past "<c",
+// with at least kUsualRoom bytes before `end`, which such attributes never fill: where the ">"
+// or "/" ending the start tag lies, the attributes in *cell; nullptr for any other shape, which
+// ScanAnyAttributes then judges. What it accepts, ScanAnyAttributes accepts alike.
+constexpr ptrdiff_t kUsualRoom = 48;
+
+const char* ScanUsualAttributes(const char* p, const RowDigits& row_digits, ScannedCell* cell) {
+  if (std::memcmp(p, " r=\"", 4) != 0) return nullptr;
+  p += 4;
+  // One to three capitals, then the row: its own digits most often, then the closing quote.
+  auto letter = [](char c) { return static_cast<unsigned>(c - 'A'); };
+  if (letter(p[0]) >= 26) return nullptr;
+  int column = static_cast<int>(letter(p[0])) + 1;
+  int letters = 1;
+  while (letters < 3 && letter(p[letters]) < 26) {
+    column = column * 26 + static_cast<int>(letter(p[letters])) + 1;
+    ++letters;
+  }
+  p += letters;
+  if (letter(*p) < 26 || column > excel::kMaxColumns || *p == '0') return nullptr;
+  cell->column = column;
+  size_t n = row_digits.text.size();
+  if (n != 0 && p[n] == '"' && SameDigits(p, p + 8, row_digits.text)) {
+    cell->row = row_digits.row;
+    p += n;
+  } else {
+    long row = 0;
+    p = ScanNumber(p, p + 8, 7, &row);
+    if (p == nullptr || row > excel::kMaxRows || *p != '"') return nullptr;
+    cell->row = static_cast<int>(row);
+  }
+  ++p;
+  if (std::memcmp(p, " s=\"", 4) == 0) {
+    long xf = 0;
+    p = ScanNumber(p + 4, p + 14, 9, &xf);
+    if (p == nullptr || xf > 0xFFFFFF || *p != '"') return nullptr;
+    cell->xf = static_cast<int>(xf);
+    ++p;
+  }
+  if (std::memcmp(p, " t=\"", 4) == 0) {
+    char type = p[4];
+    if ((type != 'n' && type != 's' && type != 'b') || p[5] != '"') return nullptr;
+    cell->type = type;
+    p += 6;
+  }
+  return *p == '>' || *p == '/' ? p : nullptr;
+}
+
+// The attributes of a cell of the plain shape in any order and quoting: one space before each,
+// a one-letter key; tighter than ScanAttributes for the most frequent element. From `p`, just
+// past "<c": where they end (at `end` when cut off), or nullptr. A duplicate is the events' to
+// refuse.
+const char* ScanAnyAttributes(const char* p, const char* end, const RowDigits& row_digits,
+                              ScannedCell* cell) {
   unsigned seen = 0;
   while (p < end && *p == ' ') {
-    if (end - p < 5 || p[2] != '=' || (p[3] != '"' && p[3] != '\'')) return 0;
+    if (end - p < 5 || p[2] != '=' || (p[3] != '"' && p[3] != '\'')) return nullptr;
     char key = p[1];
     char quote = p[3];
     unsigned bit = key == 'r' ? 1 : key == 's' ? 2 : key == 't' ? 4 : 0;
-    if (bit == 0 || (seen & bit) != 0) return 0;
+    if (bit == 0 || (seen & bit) != 0) return nullptr;
     seen |= bit;
     p = bit == 1   ? ScanReference(p + 4, end, row_digits, cell)
         : bit == 2 ? ScanStyle(p + 4, end, cell)
                    : ScanType(p + 4, end, cell);
-    if (p == nullptr || p >= end || *p != quote) return 0;
+    if (p == nullptr || p >= end || *p != quote) return nullptr;
     ++p;
+  }
+  return p;
+}
+
+size_t ScanCellIn(const char* begin, const char* end, const RowDigits& row_digits,
+                  ScannedCell* cell) {
+  if (end - begin < 3 || begin[0] != '<' || begin[1] != 'c') return 0;
+  *cell = ScannedCell{};
+  const char* p =
+      end - begin >= kUsualRoom ? ScanUsualAttributes(begin + 2, row_digits, cell) : nullptr;
+  if (p == nullptr) {
+    *cell = ScannedCell{};
+    p = ScanAnyAttributes(begin + 2, end, row_digits, cell);
+    if (p == nullptr) return 0;
   }
   if (p >= end) return 0;
   if (*p == '/') return Follows(p, end, "/>") ? static_cast<size_t>(p + 2 - begin) : 0;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::xlsx {
 
 // A cell of the plain shape: <c r="B3" s="4" t="s"><v>12</v></c>, each attribute optional, in
@@ -37,10 +41,25 @@ struct ScannedRow : ScannedRowHead {
 };
 
 // The first byte in [p, end) that ends a text read straight from the bytes ("<", "&" or "\r"),
-// or `end`. Eight bytes at a time, since every cell has a value and every shared text a text
-// to run over; inline, as it runs once a cell. In each word the lowest byte flagged equal to a
-// stop is exact (the borrow that may flag a false one only runs upwards from a true one).
+// or `end`. Sixteen bytes at a time where SSE2 is (every x86-64), else eight, since every cell
+// has a value and every shared text a text to run over; inline, as it runs once a cell. In
+// each eight-byte word the lowest byte flagged equal to a stop is exact (the borrow that may
+// flag a false one only runs upwards from a true one).
 inline const char* FindTextStop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, less), _mm_cmpeq_epi8(block, amp)),
+                     _mm_cmpeq_epi8(block, cr));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighs = 0x8080808080808080ull;

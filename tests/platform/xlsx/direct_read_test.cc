@@ -64,16 +64,54 @@ TEST(SheetDataScanner, TakesThePlainCellShapeOnly) {
       {"prefixed", R"(<x:c r="A1"><x:v>1</x:v></x:c>)", false, ""},
       {"another element", R"(<col min="1"/>)", false, ""},
       {"cut off", R"(<c r="A1"><v>12</v></)", false, ""},
+      {"every attribute at its largest", R"(<c r="XFD1048576" s="16777215" t="b"><v>1</v></c>)",
+       true, "1048576,16384 16777215 b 1"},
+      {"type before style", R"(<c r="AB12" t="s" s="10"><v>3</v></c>)", true, "12,28 10 s 3"},
+      {"quotes mixed", R"(<c r="A1" s='2'><v>3</v></c>)", true, "1,1 2 n 3"},
+      {"style of ten digits", R"(<c r="A1" s="0000000001"><v>1</v></c>)", false, ""},
+      {"four letters", R"(<c r="ABCD1"><v>1</v></c>)", false, ""},
+      {"row of eight digits", R"(<c r="A10485760"><v>1</v></c>)", false, ""},
+      {"unknown type letter", R"(<c r="A1" s="1" t="x"><v>1</v></c>)", false, ""},
   };
+  // Each cell alone, and followed by more bytes, as in a sheet (where most are read with
+  // fewer checks, knowing that bytes follow): the same verdict either way.
+  const std::string more(64, ' ');
   for (const auto& c : cases) {
-    ScannedCell cell;
-    size_t length = ScanCell(c.xml.data(), c.xml.data() + c.xml.size(), &cell);
-    if (!c.accepted) {
-      EXPECT_EQ(length, 0u) << c.name;
-      continue;
+    for (const std::string& xml : {c.xml, c.xml + more}) {
+      ScannedCell cell;
+      size_t length = ScanCell(xml.data(), xml.data() + xml.size(), &cell);
+      if (!c.accepted) {
+        EXPECT_EQ(length, 0u) << c.name << " in " << xml.size() << " bytes";
+        continue;
+      }
+      EXPECT_EQ(length, c.xml.size()) << c.name << " in " << xml.size() << " bytes";
+      EXPECT_EQ(Describe(cell), c.parsed) << c.name << " in " << xml.size() << " bytes";
     }
-    EXPECT_EQ(length, c.xml.size()) << c.name;
-    EXPECT_EQ(Describe(cell), c.parsed) << c.name;
+  }
+}
+
+// Texts run to their first "<", "&" or carriage return, wherever it lies in the blocks the
+// search takes at once (sixteen or eight bytes) or in the tail after them; bytes of every value
+// (UTF-8 sequences, NUL) pass, and a text with no stop runs to the end.
+TEST(SheetDataScanner, FindsTheFirstStopOfAText) {
+  const std::string filler("Ab\xD0\x96 9\x01\xFF\x00z-_\"'>\n\t", 17);
+  for (char stop : {'<', '&', '\r'}) {
+    for (size_t length = 0; length <= 40; ++length) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += filler[i % filler.size()];
+      for (size_t at = 0; at <= length; ++at) {
+        std::string with_stop = text;
+        if (at < length) {
+          with_stop[at] = stop;
+          if (at + 1 < length) with_stop[length - 1] = '<';  // a later stop changes nothing
+        }
+        const char* begin = with_stop.data();
+        const char* end = begin + with_stop.size();
+        size_t expected = at < length ? at : length;
+        ASSERT_EQ(static_cast<size_t>(FindTextStop(begin, end) - begin), expected)
+            << "stop " << int(stop) << " length " << length << " at " << at;
+      }
+    }
   }
 }
 
