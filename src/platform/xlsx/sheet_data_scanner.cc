@@ -167,6 +167,61 @@ const char* ScanUsualAttributes(const char* p, const RowDigits& row_digits, Scan
   return *p == '>' || *p == '/' ? p : nullptr;
 }
 
+// The attributes of a row as nearly every writer gives them: r, then spans when present, in
+// double quotes (<row r="3" spans="1:10">). From `p`, just past "<row", with at least
+// kUsualRoom bytes before the end: where the ">" ending the start tag lies, the attributes in
+// *row and the row's digits in *digits; nullptr for any other shape, which ScanAttributes then
+// judges. What it accepts, ScanAttributes accepts alike.
+const char* ScanUsualRowAttributes(const char* p, ScannedRowHead* row, RowDigits* digits) {
+  if (std::memcmp(p, " r=\"", 4) != 0 || p[4] == '0') return nullptr;
+  const char* start = p + 4;
+  long number = 0;
+  p = ScanNumber(start, start + 8, 7, &number);
+  if (p == nullptr || number > excel::kMaxRows || *p != '"') return nullptr;
+  row->row = static_cast<int>(number);
+  *digits = {std::string_view(start, static_cast<size_t>(p - start)), row->row};
+  ++p;
+  if (std::memcmp(p, " spans=\"", 8) == 0) {
+    long first = 0, last = 0;
+    p = ScanNumber(p + 8, p + 14, 5, &first);
+    if (p == nullptr || *p != ':') return nullptr;
+    p = ScanNumber(p + 1, p + 7, 5, &last);
+    if (p == nullptr || *p != '"') return nullptr;
+    row->spans_first = static_cast<int>(first);
+    row->spans_last = static_cast<int>(last);
+    ++p;
+  }
+  return *p == '>' ? p : nullptr;
+}
+
+// The attributes of a row in any order and quoting, r and spans only. From `p`, just past
+// "<row": where they end, the attributes in *row and the row's digits in *row_digits, or
+// nullptr for any other shape.
+const char* ScanAnyRowAttributes(const char* p, const char* end, ScannedRowHead* row,
+                                 RowDigits* row_digits) {
+  unsigned seen = 0;
+  return ScanAttributes(p, end, [&](std::string_view key, const char* value) {
+    long first = 0, last = 0;
+    if (key == "r" && (seen & 1) == 0 && value < end && *value != '0') {
+      seen |= 1;
+      const char* digits = value;
+      value = ScanNumber(value, end, 7, &first);
+      if (value == nullptr || first > excel::kMaxRows) return static_cast<const char*>(nullptr);
+      row->row = static_cast<int>(first);
+      *row_digits = {std::string_view(digits, static_cast<size_t>(value - digits)), row->row};
+      return value;
+    }
+    if (key != "spans" || (seen & 2) != 0) return static_cast<const char*>(nullptr);
+    seen |= 2;
+    value = ScanNumber(value, end, 5, &first);
+    if (value == nullptr || value >= end || *value != ':') return static_cast<const char*>(nullptr);
+    value = ScanNumber(value + 1, end, 5, &last);
+    row->spans_first = static_cast<int>(first);
+    row->spans_last = static_cast<int>(last);
+    return value;
+  });
+}
+
 // The attributes of a cell of the plain shape in any order and quoting: one space before each,
 // a one-letter key; tighter than ScanAttributes for the most frequent element. From `p`, just
 // past "<c": where they end (at `end` when cut off), or nullptr. A duplicate is the events' to
@@ -190,10 +245,10 @@ const char* ScanAnyAttributes(const char* p, const char* end, const RowDigits& r
   return p;
 }
 
+// The cell at `begin` into *cell, which starts out as a ScannedCell{}.
 size_t ScanCellIn(const char* begin, const char* end, const RowDigits& row_digits,
                   ScannedCell* cell) {
   if (end - begin < 3 || begin[0] != '<' || begin[1] != 'c') return 0;
-  *cell = ScannedCell{};
   const char* p =
       end - begin >= kUsualRoom ? ScanUsualAttributes(begin + 2, row_digits, cell) : nullptr;
   if (p == nullptr) {
@@ -219,6 +274,7 @@ size_t ScanCellIn(const char* begin, const char* end, const RowDigits& row_digit
 }  // namespace
 
 size_t ScanCell(const char* begin, const char* end, ScannedCell* cell) {
+  *cell = ScannedCell{};
   return ScanCellIn(begin, end, RowDigits{}, cell);
 }
 
@@ -230,35 +286,21 @@ size_t ScanRow(const char* begin, const char* end, ScannedRow* row) {
 size_t ScanRow(const char* begin, const char* end, ScannedRowHead* row,
                std::vector<ScannedCell>* cells) {
   if (!Follows(begin, end, "<row")) return 0;
-  row->row = row->spans_first = row->spans_last = 0;
   size_t cells_before = cells->size();
   auto refuse = [&] {
     cells->resize(cells_before);
     return size_t{0};
   };
-  unsigned seen = 0;
+  row->row = row->spans_first = row->spans_last = 0;
   RowDigits row_digits;
-  const char* p = ScanAttributes(begin + 4, end, [&](std::string_view key, const char* value) {
-    long first = 0, last = 0;
-    if (key == "r" && (seen & 1) == 0 && value < end && *value != '0') {
-      seen |= 1;
-      const char* digits = value;
-      value = ScanNumber(value, end, 7, &first);
-      if (value == nullptr || first > excel::kMaxRows) return static_cast<const char*>(nullptr);
-      row->row = static_cast<int>(first);
-      row_digits = {std::string_view(digits, static_cast<size_t>(value - digits)), row->row};
-      return value;
-    }
-    if (key != "spans" || (seen & 2) != 0) return static_cast<const char*>(nullptr);
-    seen |= 2;
-    value = ScanNumber(value, end, 5, &first);
-    if (value == nullptr || value >= end || *value != ':') return static_cast<const char*>(nullptr);
-    value = ScanNumber(value + 1, end, 5, &last);
-    row->spans_first = static_cast<int>(first);
-    row->spans_last = static_cast<int>(last);
-    return value;
-  });
-  if (p == nullptr || *p != '>') return 0;  // an empty row (<row/>) is left to the events
+  const char* p =
+      end - begin >= kUsualRoom ? ScanUsualRowAttributes(begin + 4, row, &row_digits) : nullptr;
+  if (p == nullptr) {
+    row->row = row->spans_first = row->spans_last = 0;
+    row_digits = {};
+    p = ScanAnyRowAttributes(begin + 4, end, row, &row_digits);
+    if (p == nullptr || *p != '>') return 0;  // an empty row (<row/>) is left to the events
+  }
   ++p;
   for (;;) {
     while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')) ++p;

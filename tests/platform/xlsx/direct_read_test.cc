@@ -142,19 +142,31 @@ TEST(SheetDataScanner, TakesWholeRowsOfPlainCellsOnly) {
        R"(<row r="1"><c r="A1"/><c r="B1" t="e"><v>#N/A</v></c></row>)", false, ""},
       {"comment inside", R"(<row r="1"><!-- x --><c r="A1"/></row>)", false, ""},
       {"cut off", R"(<row r="1"><c r="A1"/>)", false, ""},
+      {"spans before r", R"(<row spans="2:3" r="4"><c r="B4"/></row>)", true, "4 2:3: 4,2 0 n -;"},
+      {"after a row with spans, one without", R"(<row r="6"><c r="A6"/></row>)", true,
+       "6 0:0: 6,1 0 n -;"},
+      {"row with a leading zero", R"(<row r="04"><c r="A4"/></row>)", false, ""},
+      {"spans then another attribute", R"(<row r="5" spans="1:3" ht="20"></row>)", false, ""},
   };
-  for (const auto& c : cases) {
-    ScannedRow row;
-    size_t length = ScanRow(c.xml.data(), c.xml.data() + c.xml.size(), &row);
-    if (!c.accepted) {
-      EXPECT_EQ(length, 0u) << c.name;
-      continue;
+  // Each row alone, and followed by more bytes, as in a sheet (where most are read with fewer
+  // checks, knowing that bytes follow), into one ScannedRow as a reader reuses it: the same
+  // verdict either way, and nothing of the row before left over.
+  const std::string more(64, ' ');
+  ScannedRow row;
+  for (const std::string& after : {std::string(), more}) {
+    for (const auto& c : cases) {
+      std::string xml = c.xml + after;
+      size_t length = ScanRow(xml.data(), xml.data() + xml.size(), &row);
+      if (!c.accepted) {
+        EXPECT_EQ(length, 0u) << c.name << " in " << xml.size() << " bytes";
+        continue;
+      }
+      EXPECT_EQ(length, c.xml.size()) << c.name << " in " << xml.size() << " bytes";
+      std::string parsed = std::to_string(row.row) + " " + std::to_string(row.spans_first) + ":" +
+                           std::to_string(row.spans_last) + ":";
+      for (const auto& cell : row.cells) parsed += " " + Describe(cell) + ";";
+      EXPECT_EQ(parsed, c.parsed) << c.name << " in " << xml.size() << " bytes";
     }
-    EXPECT_EQ(length, c.xml.size()) << c.name;
-    std::string parsed = std::to_string(row.row) + " " + std::to_string(row.spans_first) + ":" +
-                         std::to_string(row.spans_last) + ":";
-    for (const auto& cell : row.cells) parsed += " " + Describe(cell) + ";";
-    EXPECT_EQ(parsed, c.parsed) << c.name;
   }
 }
 
