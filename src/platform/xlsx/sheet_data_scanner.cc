@@ -170,8 +170,8 @@ const char* ScanUsualAttributes(const char* p, const RowDigits& row_digits, Scan
 // The attributes of a row as nearly every writer gives them: r, then spans when present, in
 // double quotes (<row r="3" spans="1:10">). From `p`, just past "<row", with at least
 // kUsualRoom bytes before the end: where the ">" ending the start tag lies, the attributes in
-// *row and the row's digits in *digits; nullptr for any other shape, which ScanAttributes then
-// judges. What it accepts, ScanAttributes accepts alike.
+// *row and the row's digits in *digits; nullptr for any other shape, which ScanAnyRowAttributes
+// then judges. What it accepts, ScanAnyRowAttributes accepts alike.
 const char* ScanUsualRowAttributes(const char* p, ScannedRowHead* row, RowDigits* digits) {
   if (std::memcmp(p, " r=\"", 4) != 0 || p[4] == '0') return nullptr;
   const char* start = p + 4;
