@@ -87,6 +87,7 @@ OdbcDriverTypes DriverTypesFor(std::string_view driver_name) {
       excel::EqualsIgnoreCase(driver_name.substr(0, kPsqlOdbc.size()), kPsqlOdbc)) {
     types.booleans_as_bits = true;
     types.doubles_as_text = true;
+    types.describe_from_result = true;
   }
   return types;
 }

@@ -42,22 +42,26 @@ struct OdbcColumn {
 // The longest buffer a character value is bound with; a longer value is completed apart.
 inline constexpr size_t kOdbcTextBufferBytes = 512;
 
-// Bindings that cost one driver less than the portable ones and give the same values, chosen by
-// the driver's name. psqlODBC converts every value from the text the server sent: it turns a
-// boolean it describes as text (BoolsAsChar, the default) into a bit cheaper than it copies
-// the text out, and hands a double over as text cheaper than it parses it itself (three name
-// comparisons and strtod a value); std::from_chars rounds as correctly as strtod, so the
-// doubles are the same. Its dates and times are parsed by the driver whatever they are bound
-// as, and read as text they would cost a formatting more: they stay bound as structures.
+// Bindings (and a way of describing columns) that cost one driver less than the portable ones
+// and give the same fields and values, chosen by the driver's name. psqlODBC converts every value
+// from the text the server sent: it turns a boolean it describes as text (BoolsAsChar, the default)
+// into a bit cheaper than it copies the text out, and hands a double over as text cheaper than it
+// parses it itself (three name comparisons and strtod a value); std::from_chars rounds as correctly
+// as strtod, so the doubles are the same. Its dates and times are parsed by the driver whatever
+// they are bound as, and read as text they would cost a formatting more: they stay bound as
+// structures.
 struct OdbcDriverTypes {
   bool booleans_as_bits = false;  // a text column typed "bool" or "boolean": SQL_C_BIT
   // A double typed "float8": SQL_C_CHAR, parsed here (not money, which psqlODBC calls a double
   // too but writes with its currency sign and separators, nor real).
   bool doubles_as_text = false;
+  // Columns described from the result's own fields (DescribeColumnFromResult), not by
+  // SQLDescribeCol, which makes psqlODBC query the catalog first.
+  bool describe_from_result = false;
 };
 
 // The choices for the driver SQLGetInfo(SQL_DRIVER_NAME) names: psqlODBC's ("psqlodbcw.so",
-// "psqlodbca.so", "PSQLODBC35W.DLL", any case) both; every other driver none.
+// "psqlodbca.so", "PSQLODBC35W.DLL", any case) all; every other driver none.
 OdbcDriverTypes DriverTypesFor(std::string_view driver_name);
 
 // The column for a driver's SQL type, declared size (SQLDescribeCol) and type name

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "platform/adodb/ado_error.h"
 #include "platform/adodb/odbc/column.h"
+#include "platform/adodb/odbc/column_description.h"
 #include "platform/adodb/odbc/open_odbc_provider.h"
 #include "platform/adodb/odbc/record_reader.h"
 #include "platform/adodb/odbc/statement_watchdog.h"
@@ -29,6 +32,10 @@ SQLPOINTER IntegerAttribute(int value) {
   return reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(value));
 }
 
+// The values of a result above which its statement is freed on the releaser's thread: below,
+// handing it over costs about what freeing it does.
+constexpr size_t kCellsFreedAside = 65536;
+
 std::string TimedOutMessage(int seconds) {
   return "The query ran longer than the Command Timeout of " + std::to_string(seconds) +
          (seconds == 1 ? " second" : " seconds") + " and was cancelled.";
@@ -41,6 +48,7 @@ OdbcProvider::Link::Link()
       connection(SQL_HANDLE_DBC, NewEnvironment(environment)) {}
 
 OdbcProvider::Link::~Link() {
+  releaser.Drain();
   if (connected) SQLDisconnect(connection.Get());
 }
 
@@ -83,17 +91,23 @@ void OdbcProvider::Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE han
 
 template <typename Work>
 auto OdbcProvider::Watched(Work work) -> decltype(work(SQLHSTMT{})) {
-  OdbcHandle statement(SQL_HANDLE_STMT, link_->connection.Get());
+  auto statement = std::make_unique<OdbcHandle>(SQL_HANDLE_STMT, link_->connection.Get());
   if (options_.query_timeout > 0) {
-    SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
+    SQLSetStmtAttr(statement->Get(), SQL_ATTR_QUERY_TIMEOUT,
                    IntegerAttribute(options_.query_timeout), 0);
   }
   // Some drivers (SQLite's) ignore the attribute: a watchdog cancels the statement itself
   // once the time is up, whether it is still running or still handing over rows.
-  StatementWatchdog watchdog(statement.Get(), options_.query_timeout);
+  StatementWatchdog watchdog(statement->Get(), options_.query_timeout);
   try {
-    auto result = work(statement.Get());
+    auto result = work(statement->Get());
     if (watchdog.Stop()) ThrowTimedOut();  // cancelled between the last row and the end
+    if constexpr (std::is_same_v<decltype(result), ResultSet>) {
+      // The records are the caller's now; a driver's copy of a large result is freed aside.
+      if (result.records.size() * result.fields.size() >= kCellsFreedAside) {
+        link_->releaser.Release(std::move(statement));
+      }
+    }
     return result;
   } catch (const AdoError&) {
     if (watchdog.Stop()) ThrowTimedOut();
@@ -140,41 +154,18 @@ std::vector<OdbcColumn> OdbcProvider::DescribeColumns(SQLHSTMT statement, Result
   }
   std::vector<OdbcColumn> columns;
   for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
-    std::vector<SQLCHAR> name(1024);
-    SQLSMALLINT name_length = 0, sql_type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    auto describe = [&] {
-      if (!SQL_SUCCEEDED(SQLDescribeCol(statement, number, name.data(),
-                                        static_cast<SQLSMALLINT>(name.size()), &name_length,
-                                        &sql_type, &size, &digits, &nullable))) {
-        Fail("The query's fields could not be read", SQL_HANDLE_STMT, statement);
-      }
-    };
-    describe();
-    // A name that filled the buffer may have been cut: some drivers report the cut length
-    // rather than the whole one, so the buffer grows until the name leaves room.
-    constexpr size_t kLongestName = 16384;  // the buffer length is a SQLSMALLINT
-    while (name_length >= static_cast<SQLSMALLINT>(name.size() - 1) && name.size() < kLongestName) {
-      name.assign(
-          std::min(kLongestName, std::max(name.size() * 2, static_cast<size_t>(name_length) + 1)),
-          0);
-      describe();
+    OdbcColumnDescription description;
+    if (!(link_->types.describe_from_result
+              ? DescribeColumnFromResult(statement, number, &description)
+              : DescribeColumn(statement, number, &description))) {
+      Fail("The query's fields could not be read", SQL_HANDLE_STMT, statement);
     }
-    char type_name[128] = {};
-    SQLSMALLINT type_name_length = 0;
-    if (!SQL_SUCCEEDED(SQLColAttribute(statement, number, SQL_DESC_TYPE_NAME, type_name,
-                                       sizeof type_name, &type_name_length, nullptr))) {
-      type_name[0] = '\0';
-    }
-    size_t name_size =
-        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(name_length, 0)), name.size() - 1);
-    std::string field_name(reinterpret_cast<const char*>(name.data()), name_size);
-    if (decoder_.Decode(field_name)) {
+    if (decoder_.Decode(description.name)) {
       result.warnings.push_back("The name of field " + std::to_string(number) + " was not valid " +
                                 CharsetName() + "; the invalid bytes were replaced by U+FFFD.");
     }
-    columns.push_back(
-        ClassifyColumn(std::move(field_name), sql_type, size, type_name, link_->types));
+    columns.push_back(ClassifyColumn(std::move(description.name), description.sql_type,
+                                     description.size, description.type_name, link_->types));
     result.fields.push_back({columns.back().name, columns.back().type});
   }
   return columns;

@@ -13,6 +13,7 @@
 #include "platform/adodb/odbc/connect_options.h"
 #include "platform/adodb/odbc/fetch_block.h"
 #include "platform/adodb/odbc/handle.h"
+#include "platform/adodb/odbc/statement_releaser.h"
 #include "platform/adodb/odbc/text_decoder.h"
 #include "platform/adodb/provider.h"
 
@@ -65,11 +66,13 @@ class OdbcProvider : public Provider {
     bool connected = false;
     OdbcFetchAbilities abilities;  // of the connected driver
     OdbcDriverTypes types;         // the bindings that suit it
+    StatementReleaser releaser;    // drained before the connection is closed
   };
 
  private:
   [[noreturn]] void Fail(const std::string& what, SQLSMALLINT type, SQLHANDLE handle) const;
-  // Runs work(statement) on a new statement under the query timeout and its watchdog.
+  // Runs work(statement) on a new statement under the query timeout and its watchdog; the
+  // statement of a large result is freed by the link's releaser.
   template <typename Work>
   auto Watched(Work work) -> decltype(work(SQLHSTMT{}));
   // AdoError: the statement ran past the Command Timeout and was cancelled.

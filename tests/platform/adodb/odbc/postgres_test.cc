@@ -301,6 +301,70 @@ TEST_F(OdbcPostgresTest, DriverBindingsGiveThePortableValues) {
   EXPECT_EQ(got, (std::vector<std::vector<Variant>>{{true, false, Variant::Null()}}));
 }
 
+// psqlODBC's columns are described from the result's own fields, not by SQLDescribeCol (which
+// makes the driver query the catalog first): every type, from a table or computed, gets the
+// same field name, type and values as the portable description gives, run or only prepared.
+TEST_F(OdbcPostgresTest, ColumnsDescribedFromTheResultAsThePortableWay) {
+  const std::vector<std::string> queries = {
+      "SELECT * FROM types ORDER BY id", "SELECT * FROM \"Сотрудники\" ORDER BY \"Код\"",
+      "SELECT 1.5 AS n, 12.5::numeric(5,1) AS n51, 'x'::varchar AS v, 'abcdef'::varchar(3) AS v3, "
+      "'a'::char AS c1, time '06:30:15.25' AS t, '06:30:15+03'::timetz AS tz, "
+      "timestamp '2024-02-29 23:59:59' AS ts, timestamp(0) '2024-02-29 23:59:59' AS ts0, "
+      "time(3) '01:02:03.456' AS t3, interval '1 day 02:00' AS iv, NULL AS z, 'text' AS u, "
+      "'{1,2}'::int[] AS arr, '{\"a\": 1}'::jsonb AS j, "
+      "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS id, B'101' AS bits, 'x'::name AS nm, "
+      "repeat('ю', 700) AS long_text, current_date - date '2000-01-01' AS days"};
+  for (const std::string& sql : queries) {
+    SCOPED_TRACE(sql);
+    std::vector<std::pair<std::string, DataType>> fields[2];
+    std::vector<std::vector<Variant>> records[2];
+    std::vector<ResultField> prepared[2];
+    for (bool driver_types : {false, true}) {
+      FetchWay way{"blocks sized by the row", {}};
+      way.fetch.driver_types = driver_types;
+      std::unique_ptr<Connection> connection = Fetching(way);
+      auto rs = Query(*connection, sql);
+      Fields got = rs->GetFields();
+      for (int i = 0; i < got.Count(); ++i) {
+        fields[driver_types].emplace_back(got.Item(i).Name(), got.Item(i).Type());
+      }
+      records[driver_types] = Records(*rs);
+      prepared[driver_types] = connection->ActiveProvider().Describe(sql);
+    }
+    EXPECT_EQ(fields[1], fields[0]);
+    EXPECT_EQ(records[1], records[0]);
+    ASSERT_EQ(prepared[1].size(), fields[0].size());
+    for (size_t i = 0; i < fields[0].size(); ++i) {
+      EXPECT_EQ(prepared[1][i].name, fields[0][i].first);
+      EXPECT_EQ(prepared[1][i].type, fields[0][i].second);
+    }
+  }
+}
+
+// The statement of a large result is freed on a thread of its own: the connection goes on
+// with the next statements meanwhile, and closes right after one.
+TEST_F(OdbcPostgresTest, LargeResultsFreedAsideLeaveTheConnectionUsable) {
+  const std::string large =
+      "SELECT g, 'строка ' || g AS s, g * 0.5 AS h, g % 2 = 0 AS even "
+      "FROM generate_series(1, 20000) AS g ORDER BY g";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Connection connection;
+    connection.Open(server_.ConnectionString());
+    for (int query = 0; query < 3; ++query) {
+      auto rs = Query(connection, large);
+      ASSERT_EQ(rs->RecordCount(), 20000);
+      std::vector<std::vector<Variant>> first = Records(*rs);
+      EXPECT_EQ(first[19999], (std::vector<Variant>{20000.0, "строка 20000", 10000.0, true}));
+      EXPECT_EQ(Records(*Query(connection, "SELECT 'ещё' AS t")),
+                (std::vector<std::vector<Variant>>{{"ещё"}}));
+    }
+    auto last = Query(connection, large);
+    connection.Close();  // while the last one may still be being freed
+    EXPECT_EQ(last->RecordCount(), 20000);
+  }
+}
+
 // psqlODBC writes the decimal point of the process's numeric locale into the numbers it hands
 // over as text: a program running under a locale with a decimal comma (the desktop workbench
 // sets its numbers back to the C locale, a host of the library need not) still reads its
