@@ -1,6 +1,8 @@
 // SharedStrings: streaming reader and writer of the shared texts part.
 #include "platform/xlsx/shared_strings.h"
 
+#include <algorithm>
+
 #include "platform/xlsx/fast_xml_reader.h"
 #include "platform/xlsx/package.h"
 #include "platform/xlsx/sheet_data_scanner.h"
@@ -152,11 +154,36 @@ uint32_t SharedStringsWriter::Place(std::string_view text, bool rich) {
 
 uint32_t SharedStringsWriter::Index(std::string_view text) {
   ++references_;
+  if ((plain_count_ + 1) * 2 > plain_.size()) GrowIndex();
+  const uint64_t hash = std::hash<std::string_view>{}(text);
+  const uint32_t hash_high = static_cast<uint32_t>(hash >> 32);
+  const size_t mask = plain_.size() - 1;
   // Most cells repeat a text already placed: those are found by view, with no copy made.
-  if (auto it = plain_.find(text); it != plain_.end()) return it->second;
-  uint32_t slot = Place(text, false);
-  plain_.emplace(std::string(text), slot);
-  return slot;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    IndexEntry& entry = plain_[at];
+    if (entry.slot_plus_one == 0) {
+      uint32_t slot = Place(text, false);
+      entry = {slot + 1, hash_high};
+      ++plain_count_;
+      return slot;
+    }
+    if (entry.hash_high == hash_high && order_[entry.slot_plus_one - 1].text == text) {
+      return entry.slot_plus_one - 1;
+    }
+  }
+}
+
+void SharedStringsWriter::GrowIndex() {
+  std::vector<IndexEntry> old = std::move(plain_);
+  plain_.assign(std::max<size_t>(1024, old.size() * 2), IndexEntry{});
+  const size_t mask = plain_.size() - 1;
+  for (const IndexEntry& entry : old) {
+    if (entry.slot_plus_one == 0) continue;
+    const uint64_t hash = std::hash<std::string_view>{}(order_[entry.slot_plus_one - 1].text);
+    size_t at = hash & mask;
+    while (plain_[at].slot_plus_one != 0) at = (at + 1) & mask;
+    plain_[at] = entry;
+  }
 }
 
 uint32_t SharedStringsWriter::RichIndex(const std::string& markup) {

@@ -83,13 +83,21 @@ class SharedStringsWriter {
     std::string text;  // plain text, or the inner markup of a rich item
     bool rich;
   };
-  // Hashes a text and a view of one alike, so that a lookup by view makes no copy.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  // An entry of the plain texts' index: the item's slot + 1 (0: empty) and the upper half of
+  // the text's hash, compared before the text is.
+  struct IndexEntry {
+    uint32_t slot_plus_one = 0;
+    uint32_t hash_high = 0;
   };
   uint32_t Place(std::string_view text, bool rich);
-  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> plain_;
+  // Doubles the index and places its entries again.
+  void GrowIndex();
+  // The plain texts placed by Index, found by open addressing (linear probing, at most half
+  // full): each text is held once, by its item, where a map keyed by text would copy it into a
+  // node of its own (a save of a few hundred thousand new texts makes that many allocations
+  // fewer).
+  std::vector<IndexEntry> plain_;
+  size_t plain_count_ = 0;
   std::unordered_map<std::string, uint32_t> rich_;
   std::vector<Item> order_;
   std::vector<uint32_t> free_;  // free slots, the lowest last

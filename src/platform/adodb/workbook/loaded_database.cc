@@ -18,8 +18,19 @@ std::atomic<long long> idle_bytes{0};
 }  // namespace
 
 LoadedDatabase::LoadedDatabase() {
-  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  // Nothing here reads SQLite's process-wide memory statistics, which it would otherwise keep
+  // under a lock taken on every allocation; the call has effect only before SQLite's first use
+  // in the process (and is refused, harmlessly, after it).
+  static const bool kNoMemoryStatistics = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)kNoMemoryStatistics;
+  // One thread at a time uses a database (the pool hands each to one provider), so the
+  // connection goes without the lock SQLite would otherwise take in every call.
+  if (sqlite3_open_v2(":memory:", &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
     throw AdoError("The query engine cannot start: " + message + ".");
