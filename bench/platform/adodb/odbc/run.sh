@@ -2,7 +2,7 @@
 # ODBC provider benchmark: 100,000 rows x 6 columns (integer, Cyrillic text, numeric, double,
 # timestamp, boolean) fetched whole, from a throwaway PostgreSQL server beside libpq's own
 # client (psql, unaligned output to /dev/null), and from a SQLite file through the SQLite ODBC
-# driver beside Python's sqlite3 fetchall, ODBC_BENCH_ROUNDS rounds (9 unless set).
+# driver beside Python's sqlite3 fetchall, ODBC_BENCH_ROUNDS rounds (15 unless set).
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
@@ -35,7 +35,7 @@ elapsed() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.3f", a - b }'; }
 # is (start, the above, freeing the records, disconnecting, exit). Each figure printed is the
 # side's best run; each ratio is the median of the rounds' ratios, which one lucky or unlucky
 # run does not move.
-rounds=${ODBC_BENCH_ROUNDS:-9}
+rounds=${ODBC_BENCH_ROUNDS:-15}
 # stats FILE: "best=<lowest of column 1> ... ratio=<median of column 1 / column 3> ..." of
 # lines "ours ours_process peer".
 stats() {
