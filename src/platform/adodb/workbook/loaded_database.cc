@@ -18,14 +18,6 @@ std::atomic<long long> idle_bytes{0};
 }  // namespace
 
 LoadedDatabase::LoadedDatabase() {
-  // Nothing here reads SQLite's process-wide memory statistics, which it would otherwise keep
-  // under a lock taken on every allocation; the call has effect only before SQLite's first use
-  // in the process (and is refused, harmlessly, after it).
-  static const bool kNoMemoryStatistics = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    return true;
-  }();
-  (void)kNoMemoryStatistics;
   // One thread at a time uses a database (the pool hands each to one provider), so the
   // connection goes without the lock SQLite would otherwise take in every call.
   if (sqlite3_open_v2(":memory:", &db,
