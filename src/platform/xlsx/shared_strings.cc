@@ -159,7 +159,7 @@ uint32_t SharedStringsWriter::Index(std::string_view text) {
   const uint32_t hash_high = static_cast<uint32_t>(hash >> 32);
   const size_t mask = plain_.size() - 1;
   // Most cells repeat a text already placed: those are found by view, with no copy made.
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (size_t at = hash_high & mask;; at = (at + 1) & mask) {
     IndexEntry& entry = plain_[at];
     if (entry.slot_plus_one == 0) {
       uint32_t slot = Place(text, false);
@@ -179,8 +179,7 @@ void SharedStringsWriter::GrowIndex() {
   const size_t mask = plain_.size() - 1;
   for (const IndexEntry& entry : old) {
     if (entry.slot_plus_one == 0) continue;
-    const uint64_t hash = std::hash<std::string_view>{}(order_[entry.slot_plus_one - 1].text);
-    size_t at = hash & mask;
+    size_t at = entry.hash_high & mask;
     while (plain_[at].slot_plus_one != 0) at = (at + 1) & mask;
     plain_[at] = entry;
   }

@@ -84,13 +84,14 @@ class SharedStringsWriter {
     bool rich;
   };
   // An entry of the plain texts' index: the item's slot + 1 (0: empty) and the upper half of
-  // the text's hash, compared before the text is.
+  // the text's hash, which places the entry (so growing the index hashes no text again) and is
+  // compared before the text is.
   struct IndexEntry {
     uint32_t slot_plus_one = 0;
     uint32_t hash_high = 0;
   };
   uint32_t Place(std::string_view text, bool rich);
-  // Doubles the index and places its entries again.
+  // Doubles the index and places its entries again by their kept hashes.
   void GrowIndex();
   // The plain texts placed by Index, found by open addressing (linear probing, at most half
   // full): each text is held once, by its item, where a map keyed by text would copy it into a
